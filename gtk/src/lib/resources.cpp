@@ -1,0 +1,46 @@
+#include "lib/resources.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "engine/fatal.hpp"
+#include "style/style.hpp"
+
+// The generated bundle accessor is C.
+extern "C" {
+#include "tavimoren-resources.h"
+}
+
+namespace tav {
+
+void register_resources() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GResource* bundle = tavimoren_get_resource();
+    if (bundle == nullptr) fatal_invariant("register resources");
+    // The registration keeps the bundle alive until exit.
+    g_resources_register(bundle);
+  });
+}
+
+void install_resources_and_style() {
+  register_resources();
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) {
+    install_style();
+    return;
+  }
+  GtkIconTheme* theme = gtk_icon_theme_get_for_display(display);
+  char** paths = gtk_icon_theme_get_resource_path(theme);
+  bool present = false;
+  for (char** p = paths; p != nullptr && *p != nullptr; ++p) {
+    if (std::strcmp(*p, kIconResourcePath) == 0) present = true;
+  }
+  g_strfreev(paths);
+  if (!present) gtk_icon_theme_add_resource_path(theme, kIconResourcePath);
+  install_style();
+}
+
+}  // namespace tav
