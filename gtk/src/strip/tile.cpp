@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/layout_interim.hpp"
+#include "layout/layout.hpp"
 #include "style/style.hpp"
 
 struct _TavimorenTile {
@@ -86,8 +86,9 @@ void tile_size_allocate(GtkWidget* widget, int w, int h, int) {
     gtk_widget_measure(box, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &bw, nullptr, nullptr);
     bw = std::min(bw, w);
     gtk_widget_measure(box, GTK_ORIENTATION_VERTICAL, bw, nullptr, &bh, nullptr, nullptr);
-    auto [cannot_avoid, x] = tav::place_tile_label(line, w, bw, offset);
-    int bx = static_cast<int>(std::round(x));
+    const tav::TileLabelPlacement placement = tav::place_tile_label(line, w, bw, offset);
+    const bool cannot_avoid = placement.on_line;
+    int bx = static_cast<int>(std::round(placement.x));
     if (rtl) bx = w - bw - bx;
     GtkAllocation a{bx, std::max((h - bh) / 2, 0), bw, std::min(h, bh)};
     gtk_widget_size_allocate(box, &a, -1);

@@ -69,8 +69,8 @@ void wrap_box_size_allocate(GtkWidget* widget, int width, int, int) {
   const tav::WrapBoxLayout layout = tav::wrap_box_layout(box, width);
   const bool rtl = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL;
   for (std::size_t i = 0; i < layout.children.size(); ++i) {
-    const std::int32_t* r = &layout.flow.rects[i * 4];
-    GtkAllocation a{rtl ? width - r[0] - r[2] : r[0], r[1], r[2], r[3]};
+    const tav::FlowRect& r = layout.flow.rects[i];
+    GtkAllocation a{rtl ? width - r.x - r.width : r.x, r.y, r.width, r.height};
     gtk_widget_size_allocate(layout.children[i], &a, -1);
   }
 }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/layout_interim.hpp"
+#include "layout/layout.hpp"
 
 G_BEGIN_DECLS
 #define TAVIMOREN_TYPE_WRAP_BOX (tavimoren_wrap_box_get_type())
