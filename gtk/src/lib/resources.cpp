@@ -18,10 +18,10 @@ namespace tav {
 void register_resources() {
   static std::once_flag once;
   std::call_once(once, [] {
-    GResource* bundle = tavimoren_get_resource();
-    if (bundle == nullptr) fatal_invariant("register resources");
-    // The registration keeps the bundle alive until exit.
-    g_resources_register(bundle);
+    // Registers the bundle compiled into the program; the registration keeps
+    // it alive until exit.
+    tavimoren_register_resource();
+    if (tavimoren_get_resource() == nullptr) fatal_invariant("register resources");
   });
 }
 

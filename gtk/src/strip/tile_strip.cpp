@@ -270,12 +270,11 @@ TileSlot build_slot(GtkWidget* strip, GtkWidget* sel_box) {
   return slot;
 }
 
-void set_optional_label(GtkWidget* label, const std::optional<std::string>& text) {
+template <typename Text>
+void set_optional_label(GtkWidget* label, const std::optional<Text>& text) {
   const bool shown = text.has_value() && !text->empty();
-  const char* value = shown ? text->c_str() : "";
-  if (g_strcmp0(gtk_label_get_text(GTK_LABEL(label)), value) != 0) {
-    gtk_label_set_text(GTK_LABEL(label), value);
-  }
+  const std::string value = shown ? std::string(*text) : std::string();
+  if (value != gtk_label_get_text(GTK_LABEL(label))) gtk_label_set_text(GTK_LABEL(label), value.c_str());
   gtk_widget_set_visible(label, shown);
 }
 

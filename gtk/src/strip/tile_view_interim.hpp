@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tav {
 
@@ -10,7 +11,7 @@ struct TileView {
   std::string num;
   std::string label;
   std::optional<std::string> sup;
-  std::optional<std::string> small;
+  std::optional<std::string_view> small;  // borrowed from the language
   bool is_day = false;
   bool is_now = false;
   bool in_selection = false;
