@@ -1,5 +1,6 @@
 #include "i18n/time_text.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,7 +25,14 @@ struct LocalReading {
 LocalReading read_local(std::string_view zone, Instant t) {
   const OffsetMinutes offset = offset_minutes(zone, t);
   const Instant local = add_ms(t, static_cast<std::int64_t>(offset) * kMsPerMinute);
-  return {floor_div(local, kMsPerDay), floor_mod(local, kMsPerDay), offset};
+  // Floored by hand: day * kMsPerDay can leave the 64-bit range at the far ends.
+  std::int64_t day = local / kMsPerDay;
+  std::int64_t ms_of_day = local % kMsPerDay;
+  if (ms_of_day < 0) {
+    ms_of_day += kMsPerDay;
+    --day;
+  }
+  return {day, ms_of_day, offset};
 }
 
 int hour_of(const LocalReading& r) { return static_cast<int>(r.ms_of_day / kMsPerHour); }
@@ -37,6 +45,14 @@ std::size_t weekday_of_day(std::int64_t day) { return static_cast<std::size_t>(f
 // The reader guarantees 7 weekday words, so the index is always in range.
 const std::string& weekday_word(const Language& language, std::int64_t day) {
   return language.file.date.weekdays[weekday_of_day(day)];
+}
+
+// end - start, held at the ends of the range instead of overflowing.
+std::int64_t span_length(Instant start, Instant end) {
+  std::int64_t length = 0;
+  if (__builtin_sub_overflow(end, start, &length))
+    return end > start ? INT64_MAX : INT64_MIN;
+  return length;
 }
 
 }  // namespace
@@ -210,7 +226,7 @@ std::string format_selection_summary(std::string_view zone, Instant start, Insta
   // The separator is the same in every language.
   return format_range(zone, start, end, hour12, language) + " \u00b7 " +
          format_date(parts, show_year, language) + " \u00b7 " +
-         format_duration(end - start, language);
+         format_duration(span_length(start, end), language);
 }
 
 }  // namespace tav

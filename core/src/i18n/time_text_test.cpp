@@ -1,7 +1,9 @@
 #include "i18n/time_text.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace tav {
@@ -131,6 +133,18 @@ TEST(DurationText, RoundsToMinutesAndJoinsParts) {
     EXPECT_EQ(format_duration(c.ms, en()), c.en) << c.ms;
     EXPECT_EQ(format_duration(c.ms, ar()), c.ar) << c.ms;
   }
+}
+
+TEST(DurationText, ExtremeSpansStayInRange) {
+  EXPECT_EQ(format_duration(std::numeric_limits<std::int64_t>::min(), en()),
+            "-2562047788015 h -13 min");
+  const Instant start = at("UTC", 2024, 6, 3, 9, 0);
+  EXPECT_THAT(format_selection_summary("UTC", start, std::numeric_limits<Instant>::max(), false,
+                                       start, en()),
+              ::testing::StartsWith("09:00 – "));
+  EXPECT_THAT(format_selection_summary("UTC", std::numeric_limits<Instant>::max() - 1,
+                                       std::numeric_limits<Instant>::max(), false, start, en()),
+              ::testing::EndsWith(" · "));
 }
 
 TEST(DiffText, OffsetsBetweenZones) {
