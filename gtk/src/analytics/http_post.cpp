@@ -4,6 +4,10 @@
 
 #include <mutex>
 
+#if TAV_HAVE_LIBCRYPTO
+#include <openssl/crypto.h>
+#endif
+
 namespace tav {
 namespace {
 
@@ -13,7 +17,14 @@ std::size_t discard_body(char*, std::size_t size, std::size_t count, void*) { re
 
 void ensure_http_ready() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+#if TAV_HAVE_LIBCRYPTO
+    // A report thread may still be in a TLS exchange when the process exits;
+    // OpenSSL's own exit handler would free its state under that thread.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+#endif
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 HttpAgent::HttpAgent(std::string user_agent, std::chrono::milliseconds timeout)
