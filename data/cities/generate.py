@@ -123,6 +123,14 @@ COUNTRY_OVERRIDES = {
 GERMAN_SPEAKING = {"DE", "AT", "CH", "LI", "LU"}
 GERMAN_ASCII = {"ä": "ae", "ö": "oe", "ü": "ue", "Ä": "Ae", "Ö": "Oe", "Ü": "Ue", "ß": "ss"}
 
+# Letters without a decomposition, which folding turns into gaps, and the plain
+# letters people type for them.
+PLAIN_ASCII = {
+    "Đ": "D", "đ": "d", "Ð": "D", "ð": "d", "Ł": "L", "ł": "l", "ı": "i", "Ø": "O", "ø": "o",
+    "Æ": "Ae", "æ": "ae", "Œ": "Oe", "œ": "oe", "ß": "ss", "Þ": "Th", "þ": "th", "Ħ": "H",
+    "ħ": "h", "Ə": "A", "ə": "a",
+}
+
 UNPOPULATED_TAIL = [
     "Tel Aviv\tIsrael\t\tAsia/Jerusalem\t0\ttel aviv\ttel aviv tlv",
     "Lord Howe Island\tAustralia\t\tAustralia/Lord_Howe\t0\tlord howe island\tlord howe island lhst lhdt",
@@ -261,7 +269,7 @@ def is_arabic_name(text):
 
 
 class Place:
-    __slots__ = ("gid", "order", "name", "source_name", "ascii", "alternates", "code",
+    __slots__ = ("gid", "order", "source_zone", "name", "source_name", "ascii", "alternates", "code",
                  "country_code", "admin1", "population", "zone", "region", "country",
                  "aliases")
 
@@ -297,6 +305,7 @@ def read_places(zone_set, countries_en):
              zone, _modified) = fields
             if feature_class != "P" or feature_code in SKIPPED_FEATURE_CODES:
                 continue
+            source_zone = zone
             zone = ZONE_MAP.get(zone, zone)
             zone = REGION_ZONES.get((country_code, admin1_code, zone), zone)
             if zone not in zone_set:
@@ -305,6 +314,7 @@ def read_places(zone_set, countries_en):
             p = Place()
             p.gid = gid
             p.order = order
+            p.source_zone = source_zone
             p.source_name = name
             p.name = NAME_OVERRIDES.get(gid, name)
             p.ascii = ascii_name
@@ -393,14 +403,24 @@ def ascii_spellings(p):
     """ASCII spellings of a place's own name that fold_key cannot reach, because
     it drops a letter ("ł", "ı") or folds it otherwise than people type it."""
     key = fold_key(p.source_name)
+    german = fold_key("".join(GERMAN_ASCII.get(c, c) for c in p.source_name))
+    german_speaking = p.country_code in GERMAN_SPEAKING
     spellings = []
     candidates = []
-    if fold_key(p.ascii) != key:
+    ascii_key = fold_key(p.ascii)
+    # Only an ASCII form with more letters than the key restores something that
+    # folding lost; one of equal length merely respells or joins words. The dump
+    # writes every umlaut the German way ("Düzce" as "Duezce"), which only German
+    # speakers type.
+    if (len(ascii_key.replace(" ", "")) > len(key.replace(" ", ""))
+            and (german_speaking or ascii_key != german)):
         candidates.append(p.ascii)
-    if p.country_code in GERMAN_SPEAKING and any(c in GERMAN_ASCII for c in p.source_name):
-        german = "".join(GERMAN_ASCII.get(c, c) for c in p.source_name)
+    plain = "".join(PLAIN_ASCII.get(c, c) for c in p.source_name)
+    if fold_key(plain) != key:
+        candidates.append(plain)
+    if german_speaking and german != key:
         known = {fold_key(a) for a in p.alternates + [p.ascii]}
-        if fold_key(german) in known:
+        if german in known:
             candidates.append(german)
     for c in candidates:
         folded = fold_key(c)
@@ -565,6 +585,8 @@ def long_names(zones, lang, zone_countries):
 def countries_of_zones(places):
     counts = {}
     for p in places:
+        if p.source_zone != p.zone:
+            continue  # a place filed under a twin zone says nothing of its country
         per_zone = counts.setdefault(p.zone, {})
         per_zone[p.country_code] = per_zone.get(p.country_code, 0) + 1
     return {zone: max(sorted(c), key=lambda code: c[code]) for zone, c in counts.items()}
