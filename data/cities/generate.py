@@ -595,6 +595,39 @@ def countries_of_zones(places):
 # ---------------------------------------------------------------- Arabic names
 
 
+# Arabic letters a Latin initial is usually written with, to prefer the
+# spelling that renders the current name ("مومباي" over "بومباي" for Mumbai).
+INITIALS = {
+    "a": "اأإآع", "e": "اأإع", "i": "اإي", "o": "اأو", "u": "اأو", "b": "ب", "c": "كسشت",
+    "d": "دض", "f": "ف", "g": "غجق", "h": "هح", "j": "ج", "k": "كقخ", "l": "ل", "m": "م",
+    "n": "ن", "p": "ب", "q": "قك", "r": "ر", "s": "سصش", "t": "تط", "v": "ف", "w": "و",
+    "x": "شكس", "y": "ي", "z": "زج",
+}
+
+
+def arabic_rank(name, latin, candidates):
+    """Orders the Arabic-script spellings of a place, most Arabic first. The
+    dump mixes in Persian, Urdu and Uyghur spellings that use the same letters
+    otherwise: dotless yeh inside words, heh for teh marbuta, initial yeh with
+    hamza."""
+    penalty = 0
+    for word in name.split(" "):
+        if "ى" in word[:-1]:
+            penalty += 3
+        if word.endswith("ى"):
+            penalty += 1
+        if word.endswith("ه") and any(c.endswith("ة") for c in candidates):
+            penalty += 2
+        if word.startswith("ئ") or word.endswith("ؤ") or word.endswith("ئي"):
+            penalty += 2
+    if any(0x064B <= ord(c) <= 0x065F or c == "\u0670" for c in name):
+        penalty += 1
+    bare = name[2:] if name.startswith("ال") else name
+    initial = fold_key(latin)[:1]
+    mismatch = 0 if initial in INITIALS and bare[:1] in INITIALS[initial] else 1
+    return (penalty, mismatch, candidates.index(name))
+
+
 def arabic_city_names(populated, zones):
     en = ZoneNamer("en")
     ar = ZoneNamer("ar")
@@ -614,10 +647,9 @@ def arabic_city_names(populated, zones):
     for row, p in enumerate(populated):
         if row in names:
             continue
-        for alt in p.alternates:
-            if is_arabic_name(alt):
-                names[row] = alt
-                break
+        candidates = [alt for alt in p.alternates if is_arabic_name(alt)]
+        if candidates:
+            names[row] = min(candidates, key=lambda alt: arabic_rank(alt, p.ascii, candidates))
     return {str(row): names[row] for row in sorted(names)}
 
 
