@@ -739,6 +739,10 @@ def compact(value):
 def main():
     zones = read_lines("zones.txt")
     check(len(zones) == 360 and len(set(zones)) == 360, "zones.txt holds 360 distinct zones")
+    abbreviations = os.path.join(OUT, "abbreviations.json")
+    if os.path.exists(abbreviations):
+        with open(abbreviations, encoding="utf-8") as f:
+            check(list(json.load(f)) == zones, "zones.txt lists the zones of abbreviations.json")
     featured_lines = read_lines("featured.txt")
     featured = parse_featured(featured_lines)
     tail_names = {line.split("\t")[0] for line in UNPOPULATED_TAIL}
