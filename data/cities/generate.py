@@ -285,10 +285,17 @@ def english_country(code, en):
     return en.get(code + "-alt-short", en[code])
 
 
-def arabic_country(code, ar):
+def arabic_country(code, ar, en):
     if code in COUNTRY_OVERRIDES:
         return ar[code]
-    return ar.get(code + "-alt-short", ar[code])
+    if code + "-alt-short" in ar:
+        return ar[code + "-alt-short"]
+    name = ar[code]
+    # Where English takes the short form and Arabic has none, the short form is
+    # the name without its parenthesised addition ("Myanmar (Burma)").
+    if code + "-alt-short" in en and name.endswith(")") and " (" in name:
+        name = name[:name.rindex(" (")]
+    return name
 
 
 def read_places(zone_set, countries_en):
@@ -517,6 +524,7 @@ class ZoneNamer:
         self.lang = lang
         self.zone_countries = zone_countries or {}
         self.countries = country_names(lang)
+        self.countries_en = country_names("en")
         self.metazones = load_json(METAZONES)["supplemental"]["metaZones"]["metazoneInfo"]["timezone"]
         names = load_json(ZONE_NAMES.format(lang=lang))["main"][lang]["dates"]["timeZoneNames"]
         self.region_formats = {"generic": names["regionFormat"],
@@ -552,7 +560,7 @@ class ZoneNamer:
         sole = code is not None and sum(1 for c in self.zone_countries.values() if c == code) == 1
         if sole:
             place = english_country(code, self.countries) if self.lang == "en" else \
-                arabic_country(code, self.countries)
+                arabic_country(code, self.countries, self.countries_en)
         else:
             place = self.exemplar_city(zone) or zone.rsplit("/", 1)[-1].replace("_", " ")
         return self.region_formats[kind].replace("{0}", place)
@@ -763,7 +771,7 @@ def main():
         codes.setdefault(p.country, p.country_code)
     names_ar = {
         "cities": arabic_city_names(populated, zones),
-        "countries": {name: arabic_country(code, countries_ar) for name, code in codes.items()},
+        "countries": {name: arabic_country(code, countries_ar, countries_en) for name, code in codes.items()},
         "zones": long_names(zones, "ar", zone_countries),
     }
     featured_text = "\n".join(featured_lines)
