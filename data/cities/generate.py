@@ -744,7 +744,21 @@ def compact(value):
     return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
 
 
+# Folding must agree with the program's own, character for character: these
+# are the cases where a careless fold goes wrong (marks, letters without a
+# decomposition, dotted capital I, leading and trailing separators).
+FOLD_CASES = [
+    ("São Paulo", "sao paulo"), ("St. John's", "st john s"), ("Tel Aviv-Yafo", "tel aviv yafo"),
+    ("  Zürich!! ", "zurich"), ("New   York", "new york"),
+    ("Ho Chi Minh City (HCMC)", "ho chi minh city hcmc"), ("ÅLAND", "aland"),
+    ("İstanbul", "istanbul"), ("3pm", "3pm"), ("Straße", "stra e"), ("Øslo", "slo"),
+    ("a\u0301b", "ab"), ("上海", ""), ("القاهرة", ""), ("Płock", "p ock"), ("Đố Sơn", "o son"),
+]
+
+
 def main():
+    for text, expected in FOLD_CASES:
+        check(fold_key(text) == expected, f"fold_key({text!r}) is {fold_key(text)!r}")
     zones = read_lines("zones.txt")
     check(len(zones) == 360 and len(set(zones)) == 360, "zones.txt holds 360 distinct zones")
     abbreviations = os.path.join(OUT, "abbreviations.json")
