@@ -655,7 +655,11 @@ def arabic_city_names(populated, zones):
     for row, p in enumerate(populated):
         if row in names:
             continue
-        candidates = [alt for alt in p.alternates if is_arabic_name(alt)]
+        # Two letters for a longer Latin name is a Persian-style skeleton
+        # ("بن" for Bonn), or worse, the article alone ("ال" for Halle).
+        latin_letters = len(fold_key(p.ascii).replace(" ", ""))
+        candidates = [alt for alt in p.alternates if is_arabic_name(alt)
+                      and (len(alt.replace(" ", "")) >= 3 or latin_letters <= 3)]
         if candidates:
             names[row] = min(candidates, key=lambda alt: arabic_rank(alt, p.ascii, candidates))
     return {str(row): names[row] for row in sorted(names)}
