@@ -138,6 +138,10 @@ UNPOPULATED_TAIL = [
     "UTC\tCoordinated Universal Time\t\tUTC\t0\tutc\tutc gmt zulu z",
 ]
 
+# Featured lines that stand for an unpopulated line only: no place of the dump
+# is them.
+FEATURED_WITHOUT_PLACE = {"Lord Howe Island", "Chatham Islands", "UTC"}
+
 # The populated Tel Aviv row leaves its search words to the featured line and
 # to the unpopulated "Tel Aviv" line; it is indexed under "Tel Aviv-Yafo".
 FEATURED_EMPTY_ALIASES = {("Tel Aviv", "Asia/Jerusalem")}
@@ -380,12 +384,12 @@ def parse_featured(lines):
     return featured
 
 
-def match_featured(featured, populated, tail_names):
+def match_featured(featured, populated):
     """Finds the populated place each featured line stands for: the most populous
     place of the zone that goes by the line's name or alternative name."""
     matches = {}
     for line in featured:
-        if line["name"] in tail_names:
+        if line["name"] in FEATURED_WITHOUT_PLACE:
             continue
         wanted = {fold_key(line["name"])}
         if line["alternative"]:
@@ -771,13 +775,12 @@ def main():
             check(list(json.load(f)) == zones, "zones.txt lists the zones of abbreviations.json")
     featured_lines = read_lines("featured.txt")
     featured = parse_featured(featured_lines)
-    tail_names = {line.split("\t")[0] for line in UNPOPULATED_TAIL}
 
     countries_en = country_names("en")
     countries_ar = country_names("ar")
     places, dropped = read_places(set(zones), countries_en)
     populated, unpopulated = select_places(places, zones)
-    matches = match_featured(featured, populated, tail_names)
+    matches = match_featured(featured, populated)
     assign_aliases(populated, featured, matches)
     table = build_table(populated, unpopulated)
 
