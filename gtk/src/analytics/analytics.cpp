@@ -3,14 +3,7 @@
 #include "install_record.hpp"
 #include "usage_sender.hpp"
 
-#if __has_include("state/state.hpp")
 #include "state/state.hpp"
-#else
-#include <filesystem>
-namespace tav {
-std::filesystem::path state_path();
-}
-#endif
 
 namespace tav {
 
