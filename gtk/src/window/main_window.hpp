@@ -141,6 +141,9 @@ void render_rows(const MainWindowPtr& window);
 void refresh_all_strips(MainWindow& window);
 void update_strip_labels(MainWindow& window);
 void update_day_label(MainWindow& window);
+// Makes the instant's hour the first visible one, moving the time window
+// there when it lies outside (after the home zone changed).
+void keep_instant_in_view(MainWindow& window, Instant t);
 void save_state_or_report(MainWindow& window);
 
 // Renders and brings the current hour back into view (a later activation).

@@ -289,6 +289,46 @@ void build_empty_state(MainWindow& w, Instant now) {
   append(empty, search);
 }
 
+struct DebouncedSelection {
+  MainWindowWeak window;
+  Instant start;
+  Instant end;
+};
+
+gboolean on_selection_settled(gpointer data) {
+  const auto* settled = static_cast<DebouncedSelection*>(data);
+  if (auto w = settled->window.lock()) {
+    w->debounce_timer = 0;
+    if (w->usage_sink) {
+      (*w->usage_sink)("tool_time_selected",
+                       {{"minutes", (settled->end - settled->start) / kMsPerMinute}});
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Reports a selection only once it stayed unchanged for 1.5 s, so dragging
+// across hours sends one event.
+void debounce_selection(const MainWindowPtr& window) {
+  MainWindow& w = *window;
+  const std::optional<Selection>& s = w.engine.selection;
+  auto& last = w.debounce_last;
+  if (s ? (last.present && last.start == s->start && last.end == s->end) : !last.present) return;
+  last.present = s.has_value();
+  last.start = s ? s->start : 0;
+  last.end = s ? s->end : 0;
+  if (w.debounce_timer != 0) {
+    g_source_remove(w.debounce_timer);
+    w.debounce_timer = 0;
+  }
+  if (s && w.usage_sink) {
+    w.debounce_timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 1500, on_selection_settled,
+        new DebouncedSelection{window, s->start, s->end},
+        [](gpointer data) { delete static_cast<DebouncedSelection*>(data); });
+  }
+}
+
 std::optional<HourSpan> selection_span(const Engine& engine) {
   if (!engine.selection) return std::nullopt;
   const Timeline& t = engine.timeline;
@@ -340,6 +380,20 @@ void update_strip_labels(MainWindow& w) {
 void update_day_label(MainWindow& w) {
   set_text_if_changed(w.day_label.get(),
                       timeline_day_label(w.engine.timeline, strip_eff_first(*w.strips)));
+}
+
+void keep_instant_in_view(MainWindow& w, Instant t) {
+  Engine& engine = w.engine;
+  const auto hours = static_cast<std::int64_t>(engine.timeline.hours);
+  std::int64_t hour = floor_div(t - engine.timeline.start, kMsPerHour);
+  if (hour < 0 || hour >= hours) {
+    engine.anchor = t;
+    refresh_view(engine);
+    hour = floor_div(t - engine.timeline.start, kMsPerHour);
+    if (hour < 0 || hour >= static_cast<std::int64_t>(engine.timeline.hours)) hour = 0;
+  }
+  set_strip_hours(w.strips, engine.timeline.hours);
+  set_strip_position(w.strips, static_cast<std::uint64_t>(hour));
 }
 
 void save_state_or_report(MainWindow& w) {
@@ -425,6 +479,7 @@ void render_rows(const MainWindowPtr& window) {
                         now_hour};
 
   update_strip_labels(w);
+  debounce_selection(window);
 }
 
 }  // namespace tav

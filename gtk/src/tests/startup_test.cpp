@@ -1,0 +1,123 @@
+// Start-up of the real program: one instance per session, and a clean
+// failure without a display. Runs inside run-with-display's D-Bus session.
+#include <gio/gio.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "lib/gobject_ptr.hpp"
+
+namespace tav {
+namespace {
+
+const char* program() {
+  const char* path = std::getenv("TAV_PROGRAM");
+  return path != nullptr ? path : "tavimoren";
+}
+
+// Starts the program with extra environment changes; standard error is kept.
+GObjectPtr<GSubprocess> start(std::initializer_list<std::pair<const char*, const char*>> env) {
+  auto launcher = adopt_object(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_PIPE));
+  for (const auto& [name, value] : env) {
+    if (value != nullptr) {
+      g_subprocess_launcher_setenv(launcher.get(), name, value, TRUE);
+    } else {
+      g_subprocess_launcher_unsetenv(launcher.get(), name);
+    }
+  }
+  GError* error = nullptr;
+  // Extra arguments must change nothing.
+  GSubprocess* process = g_subprocess_launcher_spawn(launcher.get(), &error, program(),
+                                                     "--help", "--gapplication-service", nullptr);
+  EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+  g_clear_error(&error);
+  return adopt_object(process);
+}
+
+// Waits up to `seconds` for the process to end; true when it did.
+bool wait_for_exit(GSubprocess* process, double seconds) {
+  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
+  while (g_get_monotonic_time() < until) {
+    g_main_context_iteration(nullptr, FALSE);
+    if (g_subprocess_get_identifier(process) == nullptr) return true;
+    g_usleep(20'000);
+  }
+  return false;
+}
+
+std::string read_stderr(GSubprocess* process) {
+  GInputStream* stream = g_subprocess_get_stderr_pipe(process);
+  std::string text;
+  char buffer[4096];
+  gssize n = 0;
+  while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+bool name_has_owner(const char* name) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      -1, nullptr, nullptr);
+  g_object_unref(bus);
+  if (reply == nullptr) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
+void wait_for_name(const char* name) {
+  for (int i = 0; i < 500 && !name_has_owner(name); ++i) g_usleep(20'000);
+  ASSERT_TRUE(name_has_owner(name)) << name << " never appeared";
+}
+
+void stop(GSubprocess* process) {
+  if (g_subprocess_get_identifier(process) != nullptr) {
+    g_subprocess_send_signal(process, SIGTERM);
+    wait_for_exit(process, 10);
+  }
+}
+
+constexpr const char* kAppId = "com.tavimoren.Tavimoren";
+
+TEST(Startup, ASecondStartHandsItsActivationToTheFirst) {
+  auto first = start({{"SNAP", nullptr}});
+  wait_for_name(kAppId);
+  auto second = start({{"SNAP", nullptr}});
+  ASSERT_TRUE(wait_for_exit(second.get(), 20)) << "the second start kept running";
+  EXPECT_TRUE(g_subprocess_get_if_exited(second.get()));
+  EXPECT_EQ(g_subprocess_get_exit_status(second.get()), 0);
+  EXPECT_THAT(read_stderr(second.get()), ::testing::Not(::testing::HasSubstr("CRITICAL")));
+  // The first instance refreshed and presented its window and goes on running.
+  EXPECT_FALSE(wait_for_exit(first.get(), 1)) << read_stderr(first.get());
+  stop(first.get());
+}
+
+TEST(Startup, UnderSnapEveryStartIsItsOwnInstance) {
+  // An empty value counts as present.
+  auto first = start({{"SNAP", ""}});
+  g_usleep(1'500'000);
+  auto second = start({{"SNAP", ""}});
+  EXPECT_FALSE(wait_for_exit(second.get(), 3)) << "the second start did not open its own window";
+  stop(second.get());
+  stop(first.get());
+}
+
+TEST(Startup, WithoutADisplayTheStartFailsCleanly) {
+  auto process = start({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+  ASSERT_TRUE(wait_for_exit(process.get(), 20));
+  ASSERT_TRUE(g_subprocess_get_if_exited(process.get()));
+  EXPECT_EQ(g_subprocess_get_exit_status(process.get()), 1);
+  EXPECT_THAT(read_stderr(process.get()), ::testing::HasSubstr("tavimoren: cannot open a display"));
+}
+
+}  // namespace
+}  // namespace tav

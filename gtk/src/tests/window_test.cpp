@@ -1,0 +1,244 @@
+// The main window on a virtual display: rows, aligned strips, mirroring,
+// palettes and the state it starts from.
+#include <adwaita.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/zone.hpp"
+#include "state/state.hpp"
+#include "strip/tile_strip.hpp"
+#include "style/style.hpp"
+#include "window/main_window.hpp"
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+void run_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
+  // Let the layout settle: idle strip updates and re-measures run after allocation.
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "Europe/Berlin", 1);
+    dir_ = fs::path(g_get_user_config_dir()) / ("window-test-" + std::to_string(++counter_));
+    fs::create_directories(dir_);
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+  }
+
+  void TearDown() override {
+    if (window_) gtk_window_destroy(GTK_WINDOW(window_->window.get()));
+    window_.reset();
+    adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+  }
+
+  MainWindow& open(AppState state) {
+    window_ = build_window(nullptr, WindowOptions{std::move(state), dir_ / "state.json"});
+    gtk_window_present(GTK_WINDOW(window_->window.get()));
+    run_until([&] {
+      return !window_->rows.empty() && gtk_widget_get_width(window_->rows[0].strip.get()) > 0;
+    });
+    return *window_;
+  }
+
+  // The tile showing the first visible hour of row i.
+  GtkWidget* first_visible_tile(std::size_t i, std::uint32_t offset = 0) {
+    auto* strip = TAVIMOREN_TILE_STRIP(window_->rows[i].strip.get());
+    const std::uint32_t hour = strip_eff_first(*window_->strips) + offset;
+    return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
+  }
+
+  graphene_rect_t bounds_in_window(GtkWidget* widget) {
+    graphene_rect_t bounds;
+    EXPECT_TRUE(gtk_widget_compute_bounds(widget, window_->window.get(), &bounds));
+    return bounds;
+  }
+
+  static inline int counter_ = 0;
+  fs::path dir_;
+  MainWindowPtr window_;
+};
+
+TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
+  const AppState state = default_state(system_zone_name());
+  ASSERT_GE(state.cities.size(), 2u);
+  MainWindow& w = open(state);
+
+  ASSERT_EQ(w.rows.size(), state.cities.size());
+  EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.stack.get())), "rows");
+  EXPECT_TRUE(gtk_widget_get_visible(w.day_bar.get()));
+  EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(w.day_label.get())), "");
+  for (std::size_t i = 0; i < w.rows.size(); ++i) {
+    const RowWidgets& row = w.rows[i];
+    EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(row.name.get())), "") << i;
+    EXPECT_THAT(gtk_label_get_text(GTK_LABEL(row.time.get())), ::testing::ContainsRegex("[0-9]:[0-9][0-9]"))
+        << i;
+    auto* strip = TAVIMOREN_TILE_STRIP(row.strip.get());
+    EXPECT_GE(strip_tiles(strip).size(), w.strips->count) << i;
+  }
+  // The home row (Berlin's city for this TZ) has no difference text.
+  EXPECT_FALSE(gtk_widget_get_visible(w.rows[0].diff.get()));
+  EXPECT_TRUE(gtk_widget_get_visible(w.rows[1].diff.get()));
+}
+
+TEST_F(WindowTest, TheCurrentHourStartsOneTileFromTheLeftEdge) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  const std::int64_t now_hour =
+      floor_div(current_time_ms() - w.engine.timeline.start, kMsPerHour);
+  EXPECT_EQ(static_cast<std::int64_t>(strip_eff_first(*w.strips)), now_hour - 1);
+  EXPECT_TRUE(gtk_widget_has_css_class(first_visible_tile(0, 1), "now"));
+}
+
+TEST_F(WindowTest, TheSameColumnIsTheSameHourInEveryRow) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  ASSERT_GE(w.rows.size(), 2u);
+  for (std::uint32_t offset : {0u, 1u, w.strips->count - 1}) {
+    const graphene_rect_t first = bounds_in_window(first_visible_tile(0, offset));
+    for (std::size_t i = 1; i < w.rows.size(); ++i) {
+      const graphene_rect_t other = bounds_in_window(first_visible_tile(i, offset));
+      EXPECT_EQ(other.origin.x, first.origin.x) << "row " << i << " offset " << offset;
+      EXPECT_EQ(other.size.width, first.size.width) << "row " << i << " offset " << offset;
+    }
+  }
+}
+
+TEST_F(WindowTest, RightToLeftMirrorsTheStrips) {
+  AppState state = default_state(system_zone_name());
+  state.lang = "ar";
+  MainWindow& w = open(state);
+  EXPECT_EQ(gtk_widget_get_default_direction(), GTK_TEXT_DIR_RTL);
+  for (std::size_t i = 0; i < w.rows.size(); ++i) {
+    const graphene_rect_t first = bounds_in_window(first_visible_tile(i, 0));
+    const graphene_rect_t second = bounds_in_window(first_visible_tile(i, 1));
+    EXPECT_GT(first.origin.x, second.origin.x) << i;
+  }
+  // The strips still line up with each other.
+  EXPECT_EQ(bounds_in_window(first_visible_tile(0)).origin.x,
+            bounds_in_window(first_visible_tile(1)).origin.x);
+}
+
+TEST_F(WindowTest, TheSavedThemePicksThePalette) {
+  const struct {
+    std::optional<Theme> theme;
+    AdwColorScheme scheme;
+  } cases[] = {{Theme::light, ADW_COLOR_SCHEME_FORCE_LIGHT},
+               {Theme::dark, ADW_COLOR_SCHEME_FORCE_DARK},
+               {std::nullopt, ADW_COLOR_SCHEME_DEFAULT}};
+  for (const auto& c : cases) {
+    AppState state = default_state(system_zone_name());
+    state.theme = c.theme;
+    MainWindow& w = open(state);
+    AdwStyleManager* manager = adw_style_manager_get_default();
+    EXPECT_EQ(adw_style_manager_get_color_scheme(manager), c.scheme);
+    const bool dark = adw_style_manager_get_dark(manager);
+    EXPECT_EQ(&current_palette(), dark ? &dark_palette() : &light_palette());
+    GdkRGBA colour;
+    GdkRGBA expected;
+    gtk_style_context_get_color(gtk_widget_get_style_context(w.window.get()), &colour);
+    gdk_rgba_parse(&expected, dark ? dark_palette().text : light_palette().text);
+    EXPECT_TRUE(gdk_rgba_equal(&colour, &expected));
+    if (c.theme) {
+      EXPECT_EQ(dark, *c.theme == Theme::dark);
+    }
+    gtk_window_destroy(GTK_WINDOW(w.window.get()));
+    window_.reset();
+  }
+}
+
+TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
+  AppState state = default_state(system_zone_name());
+  state.cities.clear();
+  state.home = 0;
+  window_ = build_window(nullptr, WindowOptions{state, dir_ / "state.json"});
+  MainWindow& w = *window_;
+  gtk_window_present(GTK_WINDOW(w.window.get()));
+  run_until([] { return false; });
+  EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.stack.get())), "empty");
+  EXPECT_FALSE(gtk_widget_get_visible(w.day_bar.get()));
+  int children = 0;
+  for (GtkWidget* c = gtk_widget_get_first_child(w.empty_box.get()); c; c = gtk_widget_get_next_sibling(c)) {
+    ++children;
+  }
+  EXPECT_EQ(children, 4);
+  EXPECT_EQ(w.engine.timeline.zone, "UTC");
+}
+
+TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  GtkWidget* first_row = w.rows[0].row.get();
+  render_rows(window_);
+  EXPECT_EQ(w.rows[0].row.get(), first_row);  // a plain re-render updates in place
+
+  w.engine.state.cities[0].tags.push_back(Tag{TagKind::Person, "émile"});
+  render_rows(window_);
+  ASSERT_NE(w.rows[0].row.get(), first_row);
+  // The tag shows its initial in upper case, and the tag-add button moved into the tags box.
+  GtkWidget* tag_add_parent = gtk_widget_get_parent(w.rows[0].tag_add.get());
+  EXPECT_TRUE(gtk_widget_has_css_class(tag_add_parent, "tags"));
+  GtkWidget* tag = gtk_widget_get_first_child(tag_add_parent);
+  GtkWidget* initial = gtk_widget_get_first_child(gtk_button_get_child(GTK_BUTTON(tag)));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(initial)), "É");
+}
+
+TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
+  const fs::path path = dir_ / "state.json";
+  const std::string original =
+      R"({"hour12":true,"theme":null,"home":0,"cities":[{"name":"Nowhere","zone":"Mars/Olympus","tags":[]}]})";
+  std::ofstream(path) << original;
+  std::optional<AppState> loaded = load_state(path);
+  EXPECT_FALSE(loaded.has_value());
+  const AppState defaults = default_state(system_zone_name());
+  MainWindow& w = open(loaded.value_or(defaults));
+  EXPECT_EQ(w.rows.size(), defaults.cities.size());
+
+  // Nothing is written at start; the first save keeps the user's bytes aside.
+  std::ifstream unchanged(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unchanged), {}), original);
+  save_state_or_report(w);
+  std::ifstream backup(state_backup_path(path));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), original);
+  EXPECT_TRUE(load_state(path).has_value());
+}
+
+TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> events;
+  w.usage_sink = [&](std::string_view name, nlohmann::ordered_json properties) {
+    events.emplace_back(std::string(name), std::move(properties));
+  };
+  const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
+  for (int hours = 1; hours <= 3; ++hours) {
+    w.engine.selection = Selection{start, start + hours * kMsPerHour, 0};
+    render_rows(window_);
+    render_rows(window_);  // an unchanged selection does not restart the delay
+  }
+  EXPECT_TRUE(gtk_widget_get_visible(w.sel_bar.get()));
+  EXPECT_TRUE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
+  EXPECT_TRUE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
+  const gint64 until = g_get_monotonic_time() + 2'500'000;
+  while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, "tool_time_selected");
+  EXPECT_EQ(events[0].second, (nlohmann::ordered_json{{"minutes", 180}}));
+
+  w.engine.selection.reset();
+  render_rows(window_);
+  EXPECT_FALSE(gtk_widget_get_visible(w.sel_bar.get()));
+  EXPECT_FALSE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
+  EXPECT_FALSE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
+  w.usage_sink.reset();
+}
+
+}  // namespace
+}  // namespace tav
