@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/zone.hpp"
+#include "i18n/messages.hpp"
 #include "lib/css_class.hpp"
 #include "strip/tile.hpp"
 #include "style/style.hpp"
@@ -293,8 +294,10 @@ void update_slot(TileSlot& slot, const tav::TileView& t) {
   tav::toggle_css_class(slot.tile, "dim", !t.in_selection);
   if (!slot.cache || slot.cache->label != t.label || slot.cache->is_now != t.is_now) {
     gtk_widget_set_tooltip_text(slot.tile, t.label.c_str());
+    const std::string description = t.is_now ? tav::tr("row.currentHour") : std::string();
     gtk_accessible_update_property(GTK_ACCESSIBLE(slot.tile), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   t.label.c_str(), -1);
+                                   t.label.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                   description.c_str(), -1);
   }
   if (!slot.cache || slot.cache->in_selection != t.in_selection) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(slot.tile), GTK_ACCESSIBLE_STATE_SELECTED,
