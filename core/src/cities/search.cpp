@@ -80,14 +80,17 @@ void localized_passes(const CityIndex& index, const LocalSearchIndex& local, std
   std::string_view text = local.text;
   std::string needle = "\n";
   needle.append(lq);
+  text_scan::RisingLocator entries(local.starts, local.starts.size());
   text_scan::for_each_match(text, needle, [&](std::size_t at) {
     std::size_t after = at + needle.size();
     bool whole = after < text.size() && text[after] == '\n';
-    scores.give(local.row_at(at), whole ? kWhole : kPrefix);
+    if (!local.rows.empty()) scores.give(local.rows[entries.entry_at(at)], whole ? kWhole : kPrefix);
   });
   needle[0] = ' ';
-  text_scan::for_each_match(text, needle,
-                            [&](std::size_t at) { scores.give(local.row_at(at), kWord); });
+  text_scan::RisingLocator word_entries(local.starts, local.starts.size());
+  text_scan::for_each_match(text, needle, [&](std::size_t at) {
+    if (!local.rows.empty()) scores.give(local.rows[word_entries.entry_at(at)], kWord);
+  });
 
   bool long_enough = count_chars(lq) >= 3;
   for (const auto& [group, name] : local.countries) {
@@ -102,8 +105,9 @@ void localized_passes(const CityIndex& index, const LocalSearchIndex& local, std
 void main_passes(const CityIndex& index, std::string_view q, Scores& scores) {
   std::string_view text = index.search_text;
   bool substring = q.size() > 3;
-  // One scan for q serves the key, word and substring passes: what a match
-  // counts as depends only on the byte before it and the byte after it.
+  text_scan::RisingLocator rows(index.line_starts, index.row_count);
+  // What a match of q counts as depends only on the bytes around it, so one
+  // scan serves the key, word and substring passes.
   text_scan::for_each_match(text, q, [&](std::size_t at) {
     char before = at > 0 ? text[at - 1] : '\0';
     std::uint8_t score = 0;
@@ -115,7 +119,7 @@ void main_passes(const CityIndex& index, std::string_view q, Scores& scores) {
     } else if (substring) {
       score = kSubstring;
     }
-    if (score != 0) scores.give(index.row_at(at), score);
+    if (score != 0) scores.give(rows.entry_at(at), score);
   });
 
   for (const auto& [row, words] : index.featured_words) {

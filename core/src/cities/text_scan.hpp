@@ -2,7 +2,9 @@
 // Small text helpers shared by the index build and the searches.
 #include <string.h>  // memmem
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,33 @@ void for_each_match(std::string_view hay, std::string_view needle, F&& f) {
     start = at + 1;
   }
 }
+
+// Finds the entry holding each of a rising series of offsets: the last of
+// count ascending starts at or before the offset. Matches of one scan come in
+// order, so each lookup gallops forward from the previous entry and then
+// binary-searches the short span it overshot.
+class RisingLocator {
+ public:
+  RisingLocator(const std::vector<std::uint32_t>& starts, std::size_t count)
+      : starts_(starts), count_(count) {}
+
+  std::size_t entry_at(std::size_t pos) {
+    if (entry_ + 1 >= count_ || starts_[entry_ + 1] > pos) return entry_;
+    std::size_t low = entry_ + 1;
+    std::size_t step = 1;
+    while (low + step < count_ && starts_[low + step] <= pos) step *= 2;
+    std::size_t high = std::min(low + step, count_);
+    auto first = starts_.begin() + static_cast<std::ptrdiff_t>(low);
+    auto last = starts_.begin() + static_cast<std::ptrdiff_t>(high);
+    entry_ = static_cast<std::size_t>(std::upper_bound(first, last, pos) - starts_.begin()) - 1;
+    return entry_;
+  }
+
+ private:
+  const std::vector<std::uint32_t>& starts_;
+  std::size_t count_;
+  std::size_t entry_ = 0;
+};
 
 // Splits at every sep; empty pieces are kept.
 inline std::vector<std::string_view> split(std::string_view text, char sep) {
