@@ -12,6 +12,7 @@
 #include "cities/search.hpp"
 #include "cities/text_scan.hpp"
 #include "engine/zone.hpp"
+#include "i18n/language.hpp"
 #include "embed.hpp"
 
 TAV_EMBEDDED(cities_tsv)
@@ -88,10 +89,10 @@ const char* const kArabicQueries[] = {
 };
 
 void search(benchmark::State& state, const std::string& query, const char* code) {
-  const CityIndex& index = tav::city_index();
-  const tav::LocalSearchIndex* local = tav::local_search_index_for_code(code);
+  const tav::Language& language = tav::language_by_code(code);
+  tav::search_cities_in(query, 7, language);  // first use builds the indexes
   for (auto _ : state) {
-    std::vector<tav::City> found = tav::search_city_index(index, local, query, 7);
+    std::vector<tav::City> found = tav::search_cities_in(query, 7, language);
     benchmark::DoNotOptimize(found.data());
   }
 }
