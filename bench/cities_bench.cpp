@@ -23,7 +23,11 @@ namespace {
 
 using tav::CityIndex;
 
-std::size_t heap_in_use() { return mallinfo2().uordblks; }
+// Large blocks are mapped on their own and counted apart from the arena.
+std::size_t heap_in_use() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // The first use pays for the process-wide build and the allocations it keeps.
 void BM_FirstUseMemory(benchmark::State& state) {

@@ -135,9 +135,16 @@ CityIndex build_city_index(std::string_view table, std::string_view featured,
     featured_by_place.emplace(std::pair{featured_lines[i].name, featured_lines[i].zone}, i);
 
   index.search_text.reserve(table.size() / 3);
+  // Every line but the header may become a row; sizing the per-row lists once
+  // keeps them from growing (and over-allocating) as rows arrive.
+  auto line_count = static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n'));
+  index.line_starts.reserve(line_count + 1);
+  index.row_spans.reserve(line_count);
+  index.row_zones.reserve(line_count);
   std::unordered_map<std::string_view, std::uint16_t> zone_ids;
   std::unordered_map<std::string_view, std::uint32_t> country_ids;
   std::vector<std::uint32_t> row_countries;
+  row_countries.reserve(line_count);
   std::vector<PendingExtra> pending_extras;
 
   std::size_t line_start = 0;
