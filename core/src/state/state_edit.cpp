@@ -1,24 +1,22 @@
 #include "state/state.hpp"
 
 #include "engine/zone.hpp"
+#include "i18n/language.hpp"
 
 #include <glib.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 
 namespace tav {
 namespace {
 
 constexpr std::size_t kTagLabelChars = 24;
 
-// The built-in languages' codes.
-constexpr std::array<std::string_view, 2> kBuiltInLanguageCodes{"en", "ar"};
-
 bool is_built_in_language(std::string_view code) {
-  return std::find(kBuiltInLanguageCodes.begin(), kBuiltInLanguageCodes.end(), code) !=
-         kBuiltInLanguageCodes.end();
+  const auto& all = languages();
+  return std::any_of(all.begin(), all.end(),
+                     [code](const Language* language) { return language->code() == code; });
 }
 
 std::string name_from_zone_id(std::string_view zone) {
