@@ -1,5 +1,6 @@
 #include "state/state.hpp"
 
+#include "cities/lookup.hpp"
 #include "engine/zone.hpp"
 #include "i18n/language.hpp"
 
@@ -24,10 +25,6 @@ std::string name_from_zone_id(std::string_view zone) {
   std::string name(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
   std::replace(name.begin(), name.end(), '_', ' ');
   return name;
-}
-
-std::optional<std::string> representative_city_name(std::string_view /*zone*/) {
-  return std::nullopt;
 }
 
 // Trims Unicode White_Space from both ends, then keeps the first
@@ -66,8 +63,8 @@ CityEntry new_city_entry(std::string_view name, std::string_view zone) {
 CityEntry home_city_for_zone(std::string_view zone) {
   std::string_view usable = zone;
   if (usable.empty() || !zone_lookup(usable)) usable = "UTC";
-  std::optional<std::string> name = representative_city_name(usable);
-  return new_city_entry(name ? *name : name_from_zone_id(usable), usable);
+  if (std::optional<City> city = city_for_zone(usable)) return new_city_entry(city->name, usable);
+  return new_city_entry(name_from_zone_id(usable), usable);
 }
 
 std::vector<CityEntry> default_cities() {
