@@ -76,6 +76,7 @@ std::string format_diff(std::string_view reference_zone, std::string_view zone, 
                         const Language& language);
 std::string format_selection_summary(std::string_view zone, Instant start, Instant end,
                                      bool hour12, Instant now, const Language& language);
+std::string zone_label(std::string_view zone, Instant t);
 std::string localized_city_name_in(const Language& language, std::string_view name,
                                    std::string_view zone);
 }  // namespace tav::interim
