@@ -1,8 +1,11 @@
 #pragma once
 // Zone abbreviations ("EST", "CEST") and labels (an abbreviation, else "UTC+5:30").
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/zone.hpp"
@@ -14,6 +17,13 @@ void init_abbreviations();
 std::optional<std::string_view> zone_abbreviation(std::string_view zone, OffsetMinutes offset);
 
 std::string zone_label(std::string_view zone, Instant t);
+
+// One zone's entry of the table: its (offset, abbreviation) pairs in object
+// order. Entries whose key is not a signed 32-bit decimal (optional sign,
+// digits only) or whose value is not a string are skipped; a value that is not
+// an object gives no pairs.
+std::vector<std::pair<OffsetMinutes, std::string>> parse_abbreviation_entry(
+    const nlohmann::ordered_json& value);
 
 // The zones of the built-in table, in file order (feeds the zone-only search pass).
 const std::vector<std::string>& abbreviation_zones();

@@ -1,14 +1,21 @@
 #include "engine/zone.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "engine/zone_source.hpp"
 
 namespace tav {
 namespace {
@@ -40,29 +47,15 @@ constexpr std::array<LegacyPair, 19> kLegacyZones{{
     {"Pacific/Truk", "Pacific/Chuuk"},
 }};
 
-// Zone identifiers come from outside (state file, TZ); only IANA-shaped names
-// may reach the database, so none can name a file path or a "file:" source.
-bool is_iana_shaped(std::string_view id) {
-  if (id.empty() || id.size() > 128 || id.front() == '/') return false;
-  std::size_t seg_start = 0;
-  for (std::size_t i = 0; i <= id.size(); ++i) {
-    if (i == id.size() || id[i] == '/') {
-      std::string_view seg = id.substr(seg_start, i - seg_start);
-      if (seg.empty() || seg == "." || seg == "..") return false;
-      seg_start = i + 1;
-      continue;
-    }
-    char c = id[i];
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-' || c == '+';
-    if (!ok) return false;
-  }
-  return true;
-}
+// Hits compare by string_view so a lookup allocates nothing.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+};
 
 struct ZoneCache {
   std::shared_mutex lock;
-  std::unordered_map<std::string, std::optional<ZoneHandle>> zones;
+  std::unordered_map<std::string, std::optional<ZoneHandle>, IdHash, std::equal_to<>> zones;
 };
 
 ZoneCache& zone_cache() {
@@ -72,7 +65,10 @@ ZoneCache& zone_cache() {
 
 std::optional<ZoneHandle> resolve_uncached(std::string_view id) {
   if (id == "UTC") return absl::UTCTimeZone();
-  if (!is_iana_shaped(id)) return std::nullopt;
+  // Identifiers come from outside (state file, TZ): only IANA-shaped names
+  // may reach the database, so none can name a path or a "file:" source.
+  if (!is_safe_zone_id(id)) return std::nullopt;
+  zone_database();
   absl::TimeZone tz;
   if (!absl::LoadTimeZone(std::string(id), &tz)) return std::nullopt;
   return tz;
@@ -82,19 +78,42 @@ std::optional<ZoneHandle> resolve_uncached(std::string_view id) {
 constexpr Instant kRangeMin = -377'705'023'201'000;
 constexpr Instant kRangeMax = 253'402'207'200'000;
 
+// The zone the system itself is set to: the /etc/localtime link's target
+// below a zoneinfo folder, else the name in /etc/timezone; empty when neither
+// names a zone that resolves.
+std::string system_setting_zone() {
+  char target[4096];
+  const ssize_t n = ::readlink("/etc/localtime", target, sizeof target);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof target) {
+    const std::string_view name =
+        zone_name_from_link_target(std::string_view(target, static_cast<std::size_t>(n)));
+    if (!name.empty() && zone_lookup(name)) return std::string(name);
+  }
+  std::ifstream file("/etc/timezone");
+  std::string line;
+  if (file && std::getline(file, line)) {
+    const auto first = line.find_first_not_of(" \t\r");
+    const auto last = line.find_last_not_of(" \t\r");
+    if (first != std::string::npos) {
+      std::string name = line.substr(first, last - first + 1);
+      if (zone_lookup(name)) return name;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<ZoneHandle> zone_lookup(std::string_view id) {
   ZoneCache& cache = zone_cache();
-  std::string key(id);
   {
     std::shared_lock read(cache.lock);
-    auto it = cache.zones.find(key);
+    auto it = cache.zones.find(id);
     if (it != cache.zones.end()) return it->second;
   }
   std::optional<ZoneHandle> result = resolve_uncached(id);
   std::unique_lock write(cache.lock);
-  cache.zones.insert_or_assign(std::move(key), result);
+  cache.zones.insert_or_assign(std::string(id), result);
   return result;
 }
 
@@ -111,23 +130,44 @@ std::string system_zone_name() {
     while (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
     if (!rest.empty() && zone_lookup(rest)) return std::string(rest);
   }
+  std::string own = system_setting_zone();
+  if (!own.empty()) return own;
   return "UTC";
 }
 
 Instant add_ms(Instant t, std::int64_t delta) {
   Instant out;
   if (__builtin_add_overflow(t, delta, &out)) {
-    return delta > 0 ? INT64_MAX : INT64_MIN;
+    return delta > 0 ? std::numeric_limits<Instant>::max() : std::numeric_limits<Instant>::min();
   }
   return out;
 }
 
+namespace {
+
+Instant mul_ms(std::int64_t count, std::int64_t unit) {
+  Instant out;
+  if (__builtin_mul_overflow(count, unit, &out)) {
+    return (count < 0) != (unit < 0) ? std::numeric_limits<Instant>::min()
+                                     : std::numeric_limits<Instant>::max();
+  }
+  return out;
+}
+
+Instant minutes_ms(OffsetMinutes offset) { return std::int64_t{offset} * kMsPerMinute; }
+
+}  // namespace
+
 OffsetMinutes zone_offset_at(const ZoneHandle& zone, Instant t) {
-  Instant floored = floor_div(t, kMsPerMinute) * kMsPerMinute;
-  if (floored < kRangeMin || floored > kRangeMax) floored = 0;
-  absl::TimeZone::CivilInfo info = zone.At(absl::FromUnixMillis(floored));
-  std::int64_t seconds = info.offset;
-  return static_cast<OffsetMinutes>(floor_div(seconds + 30, 60));
+  // Outside the library's range (or past what flooring can represent) the
+  // offset at the epoch stands in.
+  Instant floored = 0;
+  if (__builtin_mul_overflow(floor_div(t, kMsPerMinute), kMsPerMinute, &floored) ||
+      floored < kRangeMin || floored > kRangeMax) {
+    floored = 0;
+  }
+  const absl::TimeZone::CivilInfo info = zone.At(absl::FromUnixMillis(floored));
+  return static_cast<OffsetMinutes>(floor_div(std::int64_t{info.offset} + 30, 60));
 }
 
 OffsetMinutes offset_minutes(std::string_view zone, Instant t) {
@@ -136,10 +176,11 @@ OffsetMinutes offset_minutes(std::string_view zone, Instant t) {
 }
 
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
+  const std::int64_t month = m;
+  y -= month <= 2;
   const std::int64_t era = floor_div(y, 400);
   const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + std::int64_t{d} - 1;
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
@@ -159,28 +200,31 @@ CivilDate civil_from_days(std::int64_t z) {
 
 ResolvedTime resolve_local_time(std::string_view zone, std::int32_t year, int month, int day,
                                 int hour, int minute) {
-  const Instant local = days_from_civil(year, static_cast<unsigned>(month),
-                                        static_cast<unsigned>(day)) *
-                            kMsPerDay +
-                        hour * kMsPerHour + minute * kMsPerMinute;
+  const std::int64_t days =
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  const Instant local = add_ms(add_ms(mul_ms(days, kMsPerDay), mul_ms(hour, kMsPerHour)),
+                               mul_ms(minute, kMsPerMinute));
   const OffsetMinutes before = offset_minutes(zone, add_ms(local, -kMsPerDay));
   const OffsetMinutes after = offset_minutes(zone, add_ms(local, kMsPerDay));
   const OffsetMinutes hi = std::max(before, after);
   const OffsetMinutes lo = std::min(before, after);
-  const Instant at_hi = add_ms(local, -std::int64_t{hi} * kMsPerMinute);
+  // Where the time exists twice the larger offset, the earlier instant, wins.
+  const Instant at_hi = add_ms(local, -minutes_ms(hi));
   if (offset_minutes(zone, at_hi) == hi) return {at_hi, false};
-  const Instant at_lo = add_ms(local, -std::int64_t{lo} * kMsPerMinute);
+  const Instant at_lo = add_ms(local, -minutes_ms(lo));
   if (offset_minutes(zone, at_lo) == lo) return {at_lo, false};
-  return {add_ms(local, -std::int64_t{before} * kMsPerMinute), true};
+  // In a gap: read the asked time with the offset in force before the change.
+  return {add_ms(local, -minutes_ms(before)), true};
 }
 
 Instant local_midnight(std::string_view zone, Instant t) {
   const OffsetMinutes d = offset_minutes(zone, t);
-  const Instant local = add_ms(t, std::int64_t{d} * kMsPerMinute);
-  const Instant midnight = add_ms(floor_div(local, kMsPerDay) * kMsPerDay, 0);
-  const OffsetMinutes second =
-      offset_minutes(zone, add_ms(midnight, -std::int64_t{d} * kMsPerMinute));
-  return add_ms(midnight, -std::int64_t{second} * kMsPerMinute);
+  const Instant local = add_ms(t, minutes_ms(d));
+  const Instant midnight = mul_ms(floor_div(local, kMsPerDay), kMsPerDay);
+  // Taken where midnight would be if the offset at t held all day, so a day
+  // that starts with a clock change begins at the change.
+  const OffsetMinutes second = offset_minutes(zone, add_ms(midnight, -minutes_ms(d)));
+  return add_ms(midnight, -minutes_ms(second));
 }
 
 std::string iso_timestamp(Instant t) {
@@ -188,8 +232,10 @@ std::string iso_timestamp(Instant t) {
   const std::int64_t ms_of_day = floor_mod(t, kMsPerDay);
   const CivilDate date = civil_from_days(days);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
-                static_cast<long long>(date.year), date.month, date.day,
+  // The sign stands before four zero-padded digits (year -1 is "-0001").
+  std::snprintf(buf, sizeof buf, "%s%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
+                date.year < 0 ? "-" : "", static_cast<long long>(date.year < 0 ? -date.year : date.year),
+                date.month, date.day,
                 static_cast<long long>(ms_of_day / kMsPerHour),
                 static_cast<long long>(ms_of_day / kMsPerMinute % 60),
                 static_cast<long long>(ms_of_day / 1000 % 60),

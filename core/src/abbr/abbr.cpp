@@ -1,0 +1,143 @@
+#include "abbr/abbr.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "embed.hpp"
+#include "engine/fatal.hpp"
+
+TAV_EMBEDDED(abbreviations_json)
+
+namespace tav {
+namespace {
+
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+};
+
+using AbbreviationList = std::vector<std::pair<OffsetMinutes, std::string>>;
+
+struct AbbreviationTable {
+  std::vector<std::string> zones;  // file order
+  std::unordered_map<std::string, AbbreviationList, IdHash, std::equal_to<>> by_zone;
+};
+
+// "+60", "-300", "0": a signed 32-bit decimal with an optional sign and
+// nothing else.
+std::optional<OffsetMinutes> parse_offset_key(std::string_view key) {
+  const bool negative = !key.empty() && key.front() == '-';
+  std::string_view digits = key;
+  if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const std::string_view number = negative ? key : digits;
+  OffsetMinutes value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+// Parses keeping key order; a key given twice in one object is an error,
+// which the library would otherwise settle silently.
+nlohmann::ordered_json parse_strict(std::string_view text) {
+  using Json = nlohmann::ordered_json;
+  std::vector<std::set<std::string>> open_objects;
+  std::string duplicate;
+  Json parsed;
+  try {
+    parsed = Json::parse(text, [&](int, Json::parse_event_t event, Json& node) {
+      switch (event) {
+        case Json::parse_event_t::object_start:
+          open_objects.emplace_back();
+          break;
+        case Json::parse_event_t::object_end:
+          if (!open_objects.empty()) open_objects.pop_back();
+          break;
+        case Json::parse_event_t::key:
+          if (!open_objects.empty() && !open_objects.back().insert(node.get<std::string>()).second &&
+              duplicate.empty()) {
+            duplicate = node.get<std::string>();
+          }
+          break;
+        default:
+          break;
+      }
+      return true;
+    });
+  } catch (const Json::exception& e) {
+    fatal_invariant(std::string("abbreviations.json is valid JSON: ") + e.what());
+  }
+  if (!duplicate.empty()) {
+    fatal_invariant("abbreviations.json is valid JSON: duplicate key \"" + duplicate + "\"");
+  }
+  if (!parsed.is_object()) fatal_invariant("abbreviations.json is valid JSON: not an object");
+  return parsed;
+}
+
+const AbbreviationTable& table() {
+  static const AbbreviationTable* built = [] {
+    auto* out = new AbbreviationTable;  // never freed: lives until exit
+    const nlohmann::ordered_json parsed = parse_strict(embedded::abbreviations_json());
+    out->zones.reserve(parsed.size());
+    for (const auto& [zone, value] : parsed.items()) {
+      out->zones.push_back(zone);
+      out->by_zone.insert_or_assign(zone, parse_abbreviation_entry(value));
+    }
+    return out;
+  }();
+  return *built;
+}
+
+}  // namespace
+
+AbbreviationList parse_abbreviation_entry(const nlohmann::ordered_json& value) {
+  AbbreviationList list;
+  if (!value.is_object()) return list;
+  for (const auto& [key, text] : value.items()) {
+    const std::optional<OffsetMinutes> offset = parse_offset_key(key);
+    if (!offset || !text.is_string()) continue;
+    list.emplace_back(*offset, text.get<std::string>());
+  }
+  return list;
+}
+
+void init_abbreviations() { table(); }
+
+std::optional<std::string_view> zone_abbreviation(std::string_view zone, OffsetMinutes offset) {
+  const AbbreviationTable& t = table();
+  const auto it = t.by_zone.find(zone);
+  if (it == t.by_zone.end()) return std::nullopt;
+  for (const auto& [entry_offset, text] : it->second) {
+    if (entry_offset == offset) return std::string_view(text);
+  }
+  return std::nullopt;
+}
+
+std::string zone_label(std::string_view zone, Instant t) {
+  const OffsetMinutes offset = offset_minutes(zone, t);
+  if (const auto abbreviation = zone_abbreviation(zone, offset)) return std::string(*abbreviation);
+  if (offset == 0) return "UTC";
+  const std::int64_t magnitude = std::llabs(std::int64_t{offset});
+  std::string label = offset > 0 ? "UTC+" : "UTC\u2212";
+  label += std::to_string(magnitude / 60);
+  if (const std::int64_t minutes = magnitude % 60; minutes != 0) {
+    label += ':';
+    if (minutes < 10) label += '0';
+    label += std::to_string(minutes);
+  }
+  return label;
+}
+
+const std::vector<std::string>& abbreviation_zones() { return table().zones; }
+
+}  // namespace tav

@@ -1,0 +1,148 @@
+#pragma once
+// The user's lasting settings and cities, and the one JSON file they live in.
+//
+// The file is read once at start-up and rewritten after every change. Reading
+// is lenient about what the records do not define (unknown keys are skipped,
+// an unknown copy format reads as full) and strict about what they do: a
+// repeated key, a missing required key, a wrong type, an empty zone or one the
+// zone database does not know rejects the whole file.
+//
+// Nothing of the user's is lost when a file is rejected: the first save that
+// would replace a file which exists but does not load first copies its bytes,
+// flushed to disk, to "state.json.bak" beside it. Once a save has succeeded the
+// file on disk loads again, so this happens once per rejected file and needs
+// nothing from the caller.
+#include "cities/city.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace tav {
+
+enum class TagKind : std::uint8_t { Person = 0, Team = 1 };
+
+struct Tag {
+  TagKind kind = TagKind::Person;
+  std::string label;
+
+  friend bool operator==(const Tag&, const Tag&) = default;
+};
+
+// Absent (std::nullopt) means: follow the system's colour scheme.
+enum class Theme : std::uint8_t { light = 0, dark = 1 };
+
+enum class CopyFormat : std::uint8_t { full = 0, oneLine = 1, calendar = 2 };
+
+struct CityEntry {
+  std::string name;  // as stored, in English
+  std::string zone;  // IANA identifier, used exactly as stored
+  std::vector<Tag> tags;
+
+  friend bool operator==(const CityEntry&, const CityEntry&) = default;
+};
+
+// `home` is 0 when `cities` is empty and otherwise smaller than its size; every
+// edit below keeps it so.
+struct AppState {
+  bool hour12 = true;
+  std::optional<Theme> theme;
+  std::size_t home = 0;
+  std::vector<CityEntry> cities;
+  CopyFormat copyFormat = CopyFormat::full;
+  std::string lang = "auto";
+  std::string copyLang = "app";
+
+  friend bool operator==(const AppState&, const AppState&) = default;
+};
+
+// What a reset takes out, kept for undo.
+struct SavedCities {
+  std::vector<CityEntry> cities;
+  std::size_t home = 0;
+
+  friend bool operator==(const SavedCities&, const SavedCities&) = default;
+};
+
+// Diagnostic forms, e.g. `Tag { kind: Team, label: "Sales" }`; the rows
+// renderer folds them into the key that tells whether the rows changed.
+std::string debug_text(TagKind kind);
+std::string debug_text(const Tag& tag);
+std::ostream& operator<<(std::ostream& out, TagKind kind);
+std::ostream& operator<<(std::ostream& out, const Tag& tag);
+
+// The values an absent key reads as.
+std::string default_lang();       // "auto"
+std::string default_copy_lang();  // "app"
+
+// The texts the file stores for each value.
+std::string_view theme_text(std::optional<Theme> theme);  // "light", "dark", "null"
+std::string_view copy_format_text(CopyFormat format);     // "full", "oneLine", "calendar"
+std::string_view tag_kind_text(TagKind kind);             // "person", "team"
+
+// ---- the state file ------------------------------------------------------
+
+// $XDG_CONFIG_HOME (when absolute), else $HOME/.config, else "."; then
+// "tavimoren/state.json". Nothing is created or checked.
+std::filesystem::path state_path();
+
+// The checked state, or absent when the file cannot be used for any reason.
+std::optional<AppState> load_state(const std::filesystem::path& path);
+
+// The same check on text already in memory.
+std::optional<AppState> parse_state(std::string_view text);
+
+// The file's exact bytes: two-space indent, no final line feed.
+std::string serialize_state(const AppState& state);
+
+// Creates missing directories, writes "<path minus extension>.json.tmp",
+// flushes it, renames it over `path` and flushes the directory. An empty
+// error code is success; on failure the previous file is untouched.
+std::error_code save_state(const AppState& state, const std::filesystem::path& path);
+
+// Where save_state keeps a rejected file: "<path>.bak".
+std::filesystem::path state_backup_path(const std::filesystem::path& path);
+
+// ---- defaults and edits --------------------------------------------------
+
+CityEntry new_city_entry(std::string_view name, std::string_view zone);
+
+// The representative city of the zone ("UTC" when the zone is empty or does
+// not resolve); without one, the zone's last part with spaces for '_'.
+CityEntry home_city_for_zone(std::string_view zone);
+
+// The five sample cities, with their sample tags.
+std::vector<CityEntry> default_cities();
+
+// Appends every default city whose zone differs byte for byte from home_zone.
+void append_other_zones(std::vector<CityEntry>& cities, const std::vector<CityEntry>& defaults,
+                        std::string_view home_zone);
+
+AppState default_state(std::string_view zone);
+
+// (already present, index): an existing entry of the same name and zone, or
+// the appended one.
+std::pair<bool, std::size_t> add_city(AppState& state, const City& city);
+
+void remove_city(AppState& state, std::size_t row);
+
+// Replaces the cities by the untagged defaults for the zone, home 0; returns
+// the old cities and home.
+SavedCities reset_cities(AppState& state, std::string_view zone);
+
+// Trims Unicode white space and keeps at most 24 characters; false when the
+// row does not exist or nothing is left.
+bool add_tag(AppState& state, std::size_t row, TagKind kind, std::string_view label);
+
+// A built-in language's code is kept; anything else becomes "auto" / "app".
+void set_lang(AppState& state, std::string_view code);
+void set_copy_lang(AppState& state, std::string_view code);
+
+}  // namespace tav

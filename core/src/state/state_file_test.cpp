@@ -1,0 +1,339 @@
+#include "state/state.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two-city state whose file layout is fixed byte for byte.
+AppState berlin_and_new_york() {
+  AppState state;
+  state.hour12 = false;
+  state.theme = Theme::dark;
+  state.home = 0;
+  state.cities = {{"Berlin", "Europe/Berlin", {}},
+                  {"New York", "America/New_York", {{TagKind::Team, "Sales"}}}};
+  state.copyFormat = CopyFormat::oneLine;
+  state.lang = "ar";
+  return state;
+}
+
+constexpr const char* kBerlinAndNewYorkFile = R"({
+  "hour12": false,
+  "theme": "dark",
+  "home": 0,
+  "cities": [
+    {
+      "name": "Berlin",
+      "zone": "Europe/Berlin",
+      "tags": []
+    },
+    {
+      "name": "New York",
+      "zone": "America/New_York",
+      "tags": [
+        {
+          "kind": "team",
+          "label": "Sales"
+        }
+      ]
+    }
+  ],
+  "copyFormat": "oneLine",
+  "lang": "ar"
+})";
+
+class StateDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/tav_state_XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  static void write(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST(StateFileLayout, WritesTheKnownStateByteForByte) {
+  EXPECT_EQ(serialize_state(berlin_and_new_york()), kBerlinAndNewYorkFile);
+}
+
+TEST(StateFileLayout, DefaultsAreLeftOutAndEmptyListsAreBrackets) {
+  AppState state;
+  EXPECT_EQ(serialize_state(state),
+            "{\n  \"hour12\": true,\n  \"theme\": null,\n  \"home\": 0,\n  \"cities\": []\n}");
+  state.cities.push_back({"A", "UTC", {}});
+  state.copyLang = "en";
+  state.copyFormat = CopyFormat::calendar;
+  EXPECT_EQ(serialize_state(state),
+            "{\n  \"hour12\": true,\n  \"theme\": null,\n  \"home\": 0,\n  \"cities\": [\n"
+            "    {\n      \"name\": \"A\",\n      \"zone\": \"UTC\",\n      \"tags\": []\n    }\n"
+            "  ],\n  \"copyFormat\": \"calendar\",\n  \"copyLang\": \"en\"\n}");
+}
+
+TEST(StateFileLayout, EscapesOnlyQuotesBackslashesAndControls) {
+  AppState state;
+  state.cities.push_back({"Qu\"o\\te\n\x01 \xC3\xA9\xE2\x80\xA8/", "UTC", {}});
+  const std::string text = serialize_state(state);
+  EXPECT_NE(text.find(R"("Qu\"o\\te\n\u0001 )" "\xC3\xA9\xE2\x80\xA8/\""), std::string::npos)
+      << text;
+  EXPECT_EQ(parse_state(text), state);
+}
+
+TEST(StateFileRead, ReadsTheKnownFile) {
+  EXPECT_EQ(parse_state(kBerlinAndNewYorkFile), berlin_and_new_york());
+}
+
+TEST(StateFileRead, OnlyCitiesGivesTheDefaults) {
+  auto state = parse_state(R"({"cities": []})");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(*state, AppState{});
+}
+
+TEST(StateFileRead, LenientWhereTheRecordsSayNothing) {
+  struct Case {
+    const char* text;
+    CopyFormat format;
+  };
+  const Case cases[] = {
+      {R"({"cities": [], "copyFormat": "calendar"})", CopyFormat::calendar},
+      {R"({"cities": [], "copyFormat": "oneLine"})", CopyFormat::oneLine},
+      {R"({"cities": [], "copyFormat": "oneline"})", CopyFormat::full},
+      {R"({"cities": [], "copyFormat": 1})", CopyFormat::full},
+      {R"({"cities": [], "copyFormat": null})", CopyFormat::full},
+      {R"({"cities": [], "copyFormat": {"oneLine": true}})", CopyFormat::full},
+      {R"({"cities": [], "copyFormat": ["calendar"]})", CopyFormat::full},
+      // Unknown keys, also nested ones, are skipped whatever they hold.
+      {R"({"future": {"a": [1, {"b": null}]}, "cities": [{"name": "X", "zone": "UTC",
+          "extra": 1, "tags": [{"kind": "team", "label": "T", "colour": "red"}]}],
+          "copyFormat": "calendar"})",
+       CopyFormat::calendar},
+  };
+  for (const Case& c : cases) {
+    auto state = parse_state(c.text);
+    ASSERT_TRUE(state) << c.text;
+    EXPECT_EQ(state->copyFormat, c.format) << c.text;
+  }
+  const std::string nested_unknown =
+      R"({"cities": [], "x": )" + std::string(40, '[') + std::string(40, ']') + "}";
+  EXPECT_TRUE(parse_state(nested_unknown));
+}
+
+TEST(StateFileRead, HomeOutOfRangeBecomesZero) {
+  auto one = parse_state(R"({"home": 1, "cities": [{"name": "X", "zone": "UTC"}]})");
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->home, 0u);
+  EXPECT_TRUE(one->cities[0].tags.empty());
+  auto none = parse_state(R"({"home": 18446744073709551615, "cities": []})");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->home, 0u);
+  auto second = parse_state(
+      R"({"home": 1, "cities": [{"name": "X", "zone": "UTC"}, {"name": "Y", "zone": "UTC"}]})");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->home, 1u);
+}
+
+TEST(StateFileRead, RejectsEveryOtherDeviation) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deep_unknown =
+      R"({"cities": [], "x": )" + std::string(200, '[') + std::string(200, ']') + "}";
+  const std::string cases[] = {
+      "",
+      "   ",
+      "[]",
+      R"({})",
+      R"({"cities": {}})",
+      R"({"cities": [], "cities": []})",
+      R"({"cities": [{"name": "X", "zone": "UTC", "zone": "UTC"}]})",
+      R"({"cities": [{"name": "X", "zone": "UTC", "tags": [{"kind": "team", "label": "a", "label": "b"}]}]})",
+      R"({"cities": [], "x": {"k": 1, "k": 2}})",
+      R"({"cities": [], "theme": "Dark"})",
+      R"({"cities": [], "theme": "system"})",
+      R"({"cities": [], "theme": 1})",
+      R"({"cities": [], "home": -1})",
+      R"({"cities": [], "home": 0.5})",
+      R"({"cities": [], "home": 1.0})",
+      R"({"cities": [], "home": 1e2})",
+      R"({"cities": [], "home": 18446744073709551616})",
+      R"({"cities": [], "home": "0"})",
+      R"({"cities": [], "hour12": 1})",
+      R"({"cities": [], "lang": null})",
+      R"({"cities": [], "copyLang": 5})",
+      R"({"cities": [{"zone": "UTC"}]})",
+      R"({"cities": [{"name": "X"}]})",
+      R"({"cities": [{"name": "X", "zone": "UTC", "tags": null}]})",
+      R"({"cities": [{"name": "X", "zone": "UTC", "tags": [{"kind": "Team", "label": "a"}]}]})",
+      R"({"cities": [{"name": "X", "zone": "UTC", "tags": [{"label": "a"}]}]})",
+      R"({"cities": [{"name": "X", "zone": "UTC", "tags": [{"kind": "team"}]}]})",
+      // One unusable zone discards every city.
+      R"({"cities": [{"name": "X", "zone": "UTC"}, {"name": "Y", "zone": ""}]})",
+      R"({"cities": [{"name": "X", "zone": "UTC"}, {"name": "Y", "zone": "Mars/Olympus"}]})",
+      R"({"cities": [{"name": "Y", "zone": "../../etc/passwd"}]})",
+      R"({"cities": []} x)",
+      R"({"cities": []}{})",
+      R"({"cities": []} // note)",
+      "{\"cities\": []}\f",
+      "\xEF\xBB\xBF{\"cities\": []}",
+      "{\"cities\": [{\"name\": \"\xC3\x28\", \"zone\": \"UTC\"}]}",
+      "{\"cities\": [], \"lang\": \"\xFF\"}",
+      "{\"cities\": [], \"x\": \"\xED\xA0\x80\"}",  // an encoded surrogate
+      R"({"cities": [], "x": "\ud800"})",
+      "{\"cities\": [{\"name\": \"a\x01\", \"zone\": \"UTC\"}]}",
+      deep,
+      deep_unknown,
+  };
+  for (const std::string& text : cases) {
+    EXPECT_FALSE(parse_state(text)) << text.substr(0, 120);
+  }
+}
+
+TEST(StatePath, FollowsTheConfigurationVariables) {
+  const char* saved_config = std::getenv("XDG_CONFIG_HOME");
+  const char* saved_home = std::getenv("HOME");
+  std::string config_copy = saved_config ? saved_config : "";
+  std::string home_copy = saved_home ? saved_home : "";
+
+  struct Case {
+    const char* config;  // nullptr: unset
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/xdg", "/home/u", "/xdg/tavimoren/state.json"},
+      {"relative", "/home/u", "/home/u/.config/tavimoren/state.json"},
+      {"", "/home/u", "/home/u/.config/tavimoren/state.json"},
+      {nullptr, "/home/u", "/home/u/.config/tavimoren/state.json"},
+      {nullptr, "", ".config/tavimoren/state.json"},
+      {nullptr, nullptr, "./tavimoren/state.json"},
+      {"/raw\xFF", nullptr, "/raw\xFF/tavimoren/state.json"},
+  };
+  for (const Case& c : cases) {
+    if (c.config) ::setenv("XDG_CONFIG_HOME", c.config, 1); else ::unsetenv("XDG_CONFIG_HOME");
+    if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
+    EXPECT_EQ(state_path().native(), c.expected);
+  }
+
+  if (saved_config) ::setenv("XDG_CONFIG_HOME", config_copy.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+  if (saved_home) ::setenv("HOME", home_copy.c_str(), 1); else ::unsetenv("HOME");
+}
+
+TEST_F(StateDir, SaveCreatesDirectoriesAndRoundTrips) {
+  const fs::path path = dir_ / "a" / "b" / "state.json";
+  AppState state = berlin_and_new_york();
+  state.home = 1;
+  state.theme = Theme::light;
+  state.copyLang = "ar";
+  state.cities[0].tags.push_back({TagKind::Person, "  Ünïcode \"quoted\"\t"});
+  ASSERT_FALSE(save_state(state, path));
+  EXPECT_EQ(load_state(path), state);
+  EXPECT_FALSE(fs::exists(dir_ / "a" / "b" / "state.json.tmp"));
+  EXPECT_FALSE(fs::exists(state_backup_path(path)));
+
+  state.cities.pop_back();
+  state.home = 0;
+  ASSERT_FALSE(save_state(state, path));
+  EXPECT_EQ(read(path), serialize_state(state));
+}
+
+TEST_F(StateDir, LoadOfMissingOrUnreadableFileIsAbsent) {
+  EXPECT_FALSE(load_state(dir_ / "none.json"));
+  EXPECT_FALSE(load_state(dir_));  // a directory
+}
+
+TEST_F(StateDir, FailedSaveLeavesThePreviousState) {
+  const fs::path path = dir_ / "state.json";
+  const AppState before = berlin_and_new_york();
+  ASSERT_FALSE(save_state(before, path));
+  AppState after = before;
+  after.cities.clear();
+
+  // The temporary file cannot be created: a folder stands in its place.
+  fs::create_directory(dir_ / "state.json.tmp");
+  fs::create_directory(dir_ / "state.json.tmp" / "x");
+  EXPECT_TRUE(save_state(after, path));
+  EXPECT_EQ(load_state(path), before);
+  fs::remove_all(dir_ / "state.json.tmp");
+
+  // The path itself is a folder.
+  const fs::path folder = dir_ / "folder.json";
+  fs::create_directory(folder);
+  write(folder / "keep", "x");
+  EXPECT_TRUE(save_state(after, folder));
+  EXPECT_EQ(read(folder / "keep"), "x");
+
+  // The parent is a file.
+  const fs::path under_file = dir_ / "plain" / "state.json";
+  write(dir_ / "plain", "not a folder");
+  EXPECT_TRUE(save_state(after, under_file));
+  EXPECT_EQ(read(dir_ / "plain"), "not a folder");
+}
+
+TEST_F(StateDir, RejectedFileIsBackedUpOnceBeforeItIsReplaced) {
+  const fs::path path = dir_ / "state.json";
+  const std::string rejected = R"({"cities": [{"name": "Olympus", "zone": "Mars/Olympus"}]})";
+  write(path, rejected);
+  ASSERT_FALSE(load_state(path));
+
+  const AppState fresh = berlin_and_new_york();
+  ASSERT_FALSE(save_state(fresh, path));
+  EXPECT_EQ(read(state_backup_path(path)), rejected);
+  EXPECT_EQ(load_state(path), fresh);
+
+  // Later saves replace a file that loads, so the backup stays as it was.
+  AppState changed = fresh;
+  changed.hour12 = true;
+  ASSERT_FALSE(save_state(changed, path));
+  EXPECT_EQ(read(state_backup_path(path)), rejected);
+}
+
+TEST_F(StateDir, ValidOrEmptyFileIsNotBackedUp) {
+  const fs::path path = dir_ / "state.json";
+  write(path, "");
+  ASSERT_FALSE(save_state(AppState{}, path));
+  write(path, R"({"cities": [], "unknown": 1})");
+  ASSERT_FALSE(save_state(AppState{}, path));
+  EXPECT_FALSE(fs::exists(state_backup_path(path)));
+}
+
+TEST_F(StateDir, UnreadableFileIsNeverReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const fs::path path = dir_ / "state.json";
+  write(path, "secret");
+  fs::permissions(path, fs::perms::none);
+  EXPECT_TRUE(save_state(AppState{}, path));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read(path), "secret");
+}
+
+TEST(TagDebugText, NamesKindAndLabel) {
+  EXPECT_EQ(debug_text(Tag{TagKind::Team, "Sales \"EU\""}),
+            R"(Tag { kind: Team, label: "Sales \"EU\"" })");
+  EXPECT_EQ(debug_text(Tag{TagKind::Person, "A"}), R"(Tag { kind: Person, label: "A" })");
+}
+
+}  // namespace
+}  // namespace tav
