@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "i18n/messages.hpp"
+#include "i18n/time_text.hpp"
+
 
 namespace tav {
 namespace {

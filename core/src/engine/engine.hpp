@@ -11,7 +11,8 @@
 
 #include "cities/city.hpp"
 #include "engine/zone.hpp"
-#include "engine/engine_interim_deps.hpp"
+#include "i18n/language.hpp"
+#include "state/state.hpp"
 #include "time_query/query_place.hpp"
 #include "timeline/timeline.hpp"
 

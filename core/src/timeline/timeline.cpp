@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/engine_interim_deps.hpp"
+#include "i18n/time_text.hpp"
 
 namespace tav {
 namespace {

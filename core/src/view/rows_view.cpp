@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "abbr/abbr.hpp"
 #include "engine/engine_interim_deps.hpp"
+#include "i18n/messages.hpp"
+#include "i18n/time_text.hpp"
 
 namespace tav {
 namespace {
