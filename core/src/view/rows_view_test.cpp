@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n/messages.hpp"
+#include "i18n/time_text.hpp"
+
 #include <string>
 #include <vector>
 
@@ -211,6 +214,24 @@ TEST_F(RowsViewTest, TileWordsOnBothClocks) {
   EXPECT_EQ(tiles[13].num, "13");
   EXPECT_FALSE(tiles[13].small);
   EXPECT_EQ(tiles[13].label, "Berlin: 13:00");
+}
+
+// Arabic has shorter weekday words for the tiles than for the labels.
+TEST_F(RowsViewTest, MidnightTileWordsInArabic) {
+  const Language& arabic = language_by_code("ar");
+  set_current_language(arabic);
+  const std::vector<TileView> tiles = row_tiles(engine, kBerlin, 0, 2, now);
+  const RowsView view = rows_view(engine, now, 0);
+  current_language_cell() = nullptr;
+
+  const DateWords& words = arabic.file.date;
+  ASSERT_NE(words.weekdaysTile[1], words.weekdays[1]);
+  EXPECT_EQ(tiles[0].small, words.weekdaysTile[1]);  // Monday
+  const std::string suffix = arabic.file.formats.listSep + words.weekdays[1];
+  EXPECT_EQ(tiles[0].label.substr(tiles[0].label.size() - suffix.size()), suffix);
+  EXPECT_EQ(tiles[1].small, words.amTile);
+  EXPECT_EQ(view.rows[kBerlin].status, lookup_text(arabic, "status.work"));
+  EXPECT_EQ(view.day_label, format_day_nav("Europe/Berlin", midnight, arabic));
 }
 
 TEST_F(RowsViewTest, NowTileIsTheSameColumnInEveryRow) {
