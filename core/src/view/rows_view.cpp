@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "abbr/abbr.hpp"
-#include "engine/engine_interim_deps.hpp"
+#include "cities/localized.hpp"
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cities/localized.hpp"
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
 
@@ -232,6 +233,11 @@ TEST_F(RowsViewTest, MidnightTileWordsInArabic) {
   EXPECT_EQ(tiles[1].small, words.amTile);
   EXPECT_EQ(view.rows[kBerlin].status, lookup_text(arabic, "status.work"));
   EXPECT_EQ(view.day_label, format_day_nav("Europe/Berlin", midnight, arabic));
+
+  const std::string berlin = localized_city_name_in(arabic, "Berlin", "Europe/Berlin");
+  ASSERT_NE(berlin, "Berlin");
+  EXPECT_EQ(view.rows[kBerlin].name, berlin);
+  EXPECT_EQ(tiles[1].label.rfind(berlin, 0), 0u);
 }
 
 TEST_F(RowsViewTest, NowTileIsTheSameColumnInEveryRow) {
