@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "strip/strip_shared.hpp"
-#include "strip/tile_view_interim.hpp"
+#include "view/rows_view.hpp"
 
 G_BEGIN_DECLS
 #define TAVIMOREN_TYPE_TILE_STRIP (tavimoren_tile_strip_get_type())
