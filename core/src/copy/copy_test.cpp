@@ -242,9 +242,9 @@ TEST(CopyText, ArabicEmbedsEveryLineRightToLeft) {
   ASSERT_NE(berlin, "Berlin");
   const std::string link_base = tr_in(arabic(), "settings.visitUrl");
   EXPECT_EQ(link_base.substr(link_base.size() - 3), "ar/");
-  const std::string expected_start =
-      rle + "الاثنين 5 يناير" + pdf + "\n" + rle + localized_city_name_in(arabic(), "New York", "America/New_York") +
-      ": 3:00 ص – 4:00 ص (EST)" + pdf + "\n";
+  const std::string new_york = localized_city_name_in(arabic(), "New York", "America/New_York");
+  const std::string expected_start = rle + "الاثنين 5 يناير" + pdf + "\n" + rle + new_york +
+                                     ": 3:00 ص – 4:00 ص (EST)" + pdf + "\n";
   EXPECT_EQ(copy->text.substr(0, expected_start.size()), expected_start);
   EXPECT_NE(copy->text.find(rle + berlin + "، " + paris + ": 9:00 ص – 10:00 ص (CET)" + pdf),
             std::string::npos);

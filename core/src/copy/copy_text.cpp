@@ -134,8 +134,9 @@ std::string one_line_format(const std::vector<CopyDay>& days, bool hour12, Insta
                                      {"names", joined_names(row, language)},
                                      {"abbr", row.label}}));
     day_texts.push_back(
-        fill_template(formats.copyOneLineDay, {{"heading", copy_date_text(day, now, home_zone, language)},
-                                               {"items", join(items, formats.listSep)}}));
+        fill_template(formats.copyOneLineDay,
+                      {{"heading", copy_date_text(day, now, home_zone, language)},
+                       {"items", join(items, formats.listSep)}}));
   }
   return join(day_texts, formats.copyDaySep);
 }
@@ -218,8 +219,9 @@ std::string copy_range_text(const CopyRow& row, bool hour12, const Language& lan
       range = fill_template(*formats.copyShortShared12,
                             {{"a", std::move(a)}, {"b", std::move(b)}, {"ap", ap_a}});
     } else {
-      range = fill_template(formats.copyShortRange12,
-                            {{"a", std::move(a)}, {"apA", ap_a}, {"b", std::move(b)}, {"apB", ap_b}});
+      range = fill_template(
+          formats.copyShortRange12,
+          {{"a", std::move(a)}, {"apA", ap_a}, {"b", std::move(b)}, {"apB", ap_b}});
     }
   } else {
     range = fill_template(formats.copyShortRange, {{"a", std::move(a)}, {"b", std::move(b)}});
