@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cities/localized.hpp"
+#include "cities/search.hpp"
 #include "i18n/language.hpp"
 
 namespace tav {
@@ -246,6 +248,46 @@ TEST_F(Fixture, HostileInputsEndWithoutAnswerOrCrash) {
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "3pm ";
   EXPECT_FALSE(ask(many));
+}
+
+// The same questions answered through the real city search and names.
+TEST(TimeQueryWithCitySearch, RealPlaces) {
+  QueryContext context;
+  context.home = {"London", "Europe/London", "United Kingdom"};
+  context.search = search_places;
+  context.now = at(2024, 6, 3, 9, 0);
+  context.hour12 = true;
+  const Language& english = english_language();
+  auto english_label = [&](std::string_view name, std::string_view zone) {
+    return localized_city_name_in(english, name, zone);
+  };
+  auto r = parse_time_query("3pm tomorrow tokyo", context, english, english_label);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->place.zone, "Asia/Tokyo");
+  EXPECT_EQ(r->headline, "Tue 4 Jun \u00b7 3:00 PM in Tokyo");
+  EXPECT_EQ(*r->home_line, "Tue 7:00 AM in London");
+
+  r = parse_time_query("9:30 am tomorrow in new york", context, english, english_label);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->place.name, "New York");
+  EXPECT_EQ(iso_timestamp(r->start), "2024-06-04T13:30:00.000Z");
+
+  r = parse_time_query("noon fri pst", context, english, english_label);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->place.zone, "America/Los_Angeles");
+  EXPECT_EQ(iso_timestamp(r->start), "2024-06-07T19:00:00.000Z");
+
+  EXPECT_FALSE(parse_time_query("3pm zzzzqqq", context, english, english_label));
+
+  // Arabic texts name the place in Arabic.
+  const Language& arabic = language_by_code("ar");
+  auto arabic_label = [&](std::string_view name, std::string_view zone) {
+    return localized_city_name_in(arabic, name, zone);
+  };
+  r = parse_time_query("3pm tomorrow tokyo", context, arabic, arabic_label);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->headline.find("Tokyo"), std::string::npos) << r->headline;
+  EXPECT_NE(r->headline.find(arabic_label("Tokyo", "Asia/Tokyo")), std::string::npos) << r->headline;
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// City index build, keystroke searches and the memory the index adds.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <string>
+#include <vector>
+
+#include "abbr/abbr.hpp"
+#include "cities/city_index.hpp"
+#include "cities/local_index.hpp"
+#include "cities/names.hpp"
+#include "cities/search.hpp"
+#include "cities/text_scan.hpp"
+#include "engine/zone.hpp"
+#include "i18n/language.hpp"
+#include "embed.hpp"
+
+TAV_EMBEDDED(cities_tsv)
+TAV_EMBEDDED(featured_tsv)
+TAV_EMBEDDED(extra_zones_txt)
+
+namespace {
+
+using tav::CityIndex;
+
+// Large blocks are mapped on their own and counted apart from the arena.
+std::size_t heap_in_use() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The first use pays for the process-wide build and the allocations it keeps.
+void BM_FirstUseMemory(benchmark::State& state) {
+  // Zones resolved while building sit in the zone cache, not in the index.
+  for (const std::string& zone : tav::abbreviation_zones()) tav::zone_lookup(zone);
+  for (std::string_view zone : tav::text_scan::lines(tav::embedded::extra_zones_txt()))
+    tav::zone_lookup(zone);
+  std::size_t before_index = heap_in_use();
+  const CityIndex& index = tav::city_index();
+  std::size_t after_index = heap_in_use();
+  tav::language_names_for_code("ar");
+  std::size_t after_names = heap_in_use();
+  tav::local_search_index_for_code("ar");
+  std::size_t after_local = heap_in_use();
+  for (auto _ : state) benchmark::DoNotOptimize(index.row_count);
+  state.counters["index_KiB"] = static_cast<double>(after_index - before_index) / 1024.0;
+  state.counters["search_text_KiB"] = static_cast<double>(index.search_text.size()) / 1024.0;
+  state.counters["ar_names_KiB"] = static_cast<double>(after_names - after_index) / 1024.0;
+  state.counters["ar_local_index_KiB"] = static_cast<double>(after_local - after_names) / 1024.0;
+  state.counters["rows"] = static_cast<double>(index.row_count);
+}
+BENCHMARK(BM_FirstUseMemory)->Iterations(1);
+
+void BM_IndexBuild(benchmark::State& state) {
+  const std::vector<std::string>& abbreviation_zones = tav::abbreviation_zones();
+  for (auto _ : state) {
+    CityIndex index = tav::build_city_index(tav::embedded::cities_tsv(), tav::embedded::featured_tsv(),
+                                            abbreviation_zones, tav::embedded::extra_zones_txt());
+    benchmark::DoNotOptimize(index.search_text.data());
+  }
+  state.SetLabel("first-use build");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_LocalIndexBuild(benchmark::State& state) {
+  const tav::LanguageNames& names = tav::language_names_for_code("ar");
+  const CityIndex& index = tav::city_index();
+  for (auto _ : state) {
+    tav::LocalSearchIndex local = tav::build_local_search_index(names, index);
+    benchmark::DoNotOptimize(local.text.data());
+  }
+}
+BENCHMARK(BM_LocalIndexBuild)->Unit(benchmark::kMillisecond);
+
+std::vector<std::string> keystroke_queries() {
+  std::vector<std::string> queries;
+  for (std::string word : {"london", "new york", "sao paulo", "tokyo"})
+    for (std::size_t n = 1; n <= word.size(); ++n) queries.push_back(word.substr(0, n));
+  for (const char* q : {"ist", "gmt", "asia/calcutta", "zzzz",
+                        "qwertyuiop asdfghjkl zxcvbnm qwertyuiop asdfghjkl zxcvbnm"})
+    queries.emplace_back(q);
+  return queries;
+}
+
+// Arabic names typed in the Arabic interface: London, Cairo (without teh
+// marbuta), Tokyo, Dubai.
+const char* const kArabicQueries[] = {
+    "\xD9\x84\xD9\x86\xD8\xAF\xD9\x86",
+    "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD9\x87",
+    "\xD8\xB7\xD9\x88\xD9\x83\xD9\x8A\xD9\x88",
+    "\xD8\xAF\xD8\xA8\xD9\x8A",
+};
+
+void search(benchmark::State& state, const std::string& query, const char* code) {
+  const tav::Language& language = tav::language_by_code(code);
+  tav::search_cities_in(query, 7, language);  // first use builds the indexes
+  for (auto _ : state) {
+    std::vector<tav::City> found = tav::search_cities_in(query, 7, language);
+    benchmark::DoNotOptimize(found.data());
+  }
+}
+
+int register_searches() {
+  for (const std::string& q : keystroke_queries())
+    benchmark::RegisterBenchmark(("BM_Search/en/\"" + q + "\"").c_str(),
+                                 [q](benchmark::State& s) { search(s, q, "en"); })
+        ->Unit(benchmark::kMicrosecond);
+  for (const char* q : kArabicQueries)
+    benchmark::RegisterBenchmark((std::string("BM_Search/ar/\"") + q + "\"").c_str(),
+                                 [q = std::string(q)](benchmark::State& s) { search(s, q, "ar"); })
+        ->Unit(benchmark::kMicrosecond);
+  return 0;
+}
+const int registered = register_searches();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+// Search and ranking over the built-in data, in English and Arabic.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cities/city_index.hpp"
+#include "cities/local_index.hpp"
+#include "cities/search.hpp"
+
+namespace tav {
+namespace {
+
+std::vector<City> search_en(std::string_view query, std::size_t limit = 7) {
+  return search_city_index(city_index(), nullptr, query, limit);
+}
+
+std::vector<City> search_ar(std::string_view query, std::size_t limit = 7) {
+  return search_city_index(city_index(), local_search_index_for_code("ar"), query, limit);
+}
+
+std::vector<std::string> names_of(const std::vector<City>& cities) {
+  std::vector<std::string> out;
+  for (const City& c : cities) out.push_back(c.name + " (" + c.country + ")");
+  return out;
+}
+
+TEST(SearchCities, WholeKeysRankAboveLongerNames) {
+  std::vector<City> found = search_en("london");
+  ASSERT_GE(found.size(), 5u) << ::testing::PrintToString(names_of(found));
+  EXPECT_EQ(found[0].name, "London");
+  EXPECT_EQ(found[0].country, "United Kingdom");
+  EXPECT_EQ(found[1].name, "London");
+  EXPECT_EQ(found[1].country, "Canada");
+  EXPECT_LT(found[0].row, found[1].row);
+  // Then names that start with the query, then names with it as a later word.
+  EXPECT_TRUE(found[2].key.starts_with("london")) << found[2].name;
+  bool later_word = false;
+  for (const City& c : found) later_word = later_word || c.key.find(" london") != std::string::npos;
+  EXPECT_TRUE(later_word) << ::testing::PrintToString(names_of(found));
+}
+
+TEST(SearchCities, CountryNameGivesItsLargestCities) {
+  std::vector<City> found = search_en("india");
+  ASSERT_GE(found.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(found[i].country, "India") << found[i].name;
+  EXPECT_EQ(found[0].name, "Mumbai");
+  EXPECT_LT(found[1].row, found[2].row);
+  EXPECT_TRUE(found[3].key.starts_with("india")) << found[3].name;  // "Indianapolis"
+}
+
+TEST(SearchCities, FeaturedWordsRankAboveNamePrefixes) {
+  std::vector<std::string> expected = {"Mumbai (India)",    "Delhi (India)",
+                                       "Bengaluru (India)", "Chennai (India)",
+                                       "Kolkata (India)",   "Dublin (Ireland)",
+                                       "Istanbul (Turkey)"};
+  EXPECT_EQ(names_of(search_en("ist")), expected);
+}
+
+TEST(SearchCities, UnpopulatedPlacesFollowRankedRows) {
+  std::vector<City> gmt = search_en("gmt");
+  ASSERT_EQ(gmt.size(), 2u) << ::testing::PrintToString(names_of(gmt));
+  EXPECT_EQ(gmt[0].name, "London");
+  EXPECT_EQ(gmt[1].name, "UTC");
+
+  // The UTC line already covers the zone, so no bare-zone entry joins it.
+  std::vector<City> utc = search_en("utc");
+  ASSERT_EQ(utc.size(), 1u) << ::testing::PrintToString(names_of(utc));
+  EXPECT_EQ(utc[0].zone, "UTC");
+  EXPECT_EQ(utc[0].row, city_index().row_count + city_index().extras.size() - 1);
+
+  std::vector<City> tel_aviv = search_en("tel aviv");
+  ASSERT_GE(tel_aviv.size(), 2u);
+  EXPECT_EQ(tel_aviv[0].name, "Tel Aviv");
+  EXPECT_LT(tel_aviv[0].row, city_index().row_count);
+  EXPECT_EQ(tel_aviv.back().name, "Tel Aviv");
+  EXPECT_GE(tel_aviv.back().row, city_index().row_count);
+}
+
+TEST(SearchCities, ZoneIdentifiersGiveBareZones) {
+  std::vector<City> found = search_en("Asia/Calcutta");
+  ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(names_of(found));
+  EXPECT_EQ(found[0].name, "Calcutta");
+  EXPECT_EQ(found[0].zone, "Asia/Calcutta");
+  EXPECT_EQ(found[0].country, "Asia/Calcutta");
+  EXPECT_EQ(found[0].key, "asia calcutta");
+  EXPECT_EQ(found[0].row, kZoneOnlyRow);
+}
+
+TEST(SearchCities, ShortQueriesStayOutOfCountriesAndZones) {
+  // "us" is no country key, and two bytes are too few for partial country or zone matches.
+  for (const City& c : search_en("us", 50)) {
+    EXPECT_NE(c.row, kZoneOnlyRow) << c.name;
+    EXPECT_NE(c.name, "New York");
+  }
+}
+
+TEST(SearchCities, RespectsTheLimit) {
+  EXPECT_TRUE(search_en("london", 0).empty());
+  EXPECT_EQ(search_en("a", 3).size(), 3u);
+  EXPECT_EQ(search_en("san", 20).size(), 20u);
+}
+
+TEST(SearchCities, FindsFeaturedCitiesByTheirShownNames) {
+  EXPECT_EQ(search_en("Washington DC").at(0).name, "Washington DC");
+  EXPECT_EQ(search_en("New York").at(0).name, "New York");
+  EXPECT_EQ(search_en("sao paulo").at(0).name, "S\xC3\xA3o Paulo");
+  EXPECT_EQ(search_en("bombay").at(0).name, "Mumbai");
+}
+
+// Arabic: "لندن" (London), "الهند" (India), "القاهرة" typed as "القاهره" (Cairo).
+TEST(SearchCitiesArabic, LocalizedNamesCountriesAndSpellingVariants) {
+  std::vector<City> london = search_ar("\xD9\x84\xD9\x86\xD8\xAF\xD9\x86");
+  ASSERT_FALSE(london.empty());
+  EXPECT_EQ(london[0].name, "London");
+  EXPECT_EQ(london[0].country, "United Kingdom");
+
+  std::vector<City> india = search_ar("\xD8\xA7\xD9\x84\xD9\x87\xD9\x86\xD8\xAF");
+  ASSERT_GE(india.size(), 3u);
+  EXPECT_EQ(india[0].name, "Mumbai");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(india[i].country, "India");
+
+  std::vector<City> cairo = search_ar("\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD9\x87");
+  ASSERT_FALSE(cairo.empty());
+  EXPECT_EQ(cairo[0].name, "Cairo");
+
+  // Latin queries still reach the main passes in a language with local names.
+  EXPECT_EQ(search_ar("tokyo").at(0).name, "Tokyo");
+  EXPECT_TRUE(search_ar(" ?! ").empty());
+}
+
+TEST(SearchCitiesArabic, TwoLetterQueriesUseOnlyTheLocalizedPasses) {
+  // "لن" folds to nothing as a key: no bare zones or unpopulated places can follow.
+  std::vector<City> found = search_ar("\xD9\x84\xD9\x86", 50);
+  ASSERT_FALSE(found.empty());
+  for (const City& c : found) EXPECT_LT(c.row, city_index().row_count) << c.name;
+}
+
+TEST(QueryPlaceFromCity, CopiesNameZoneAndCountry) {
+  City city;
+  city.name = "Calcutta";
+  city.zone = "Asia/Calcutta";
+  QueryPlace bare = query_place_from_city(city);
+  EXPECT_EQ(bare.name, "Calcutta");
+  EXPECT_EQ(bare.zone, "Asia/Calcutta");
+  EXPECT_FALSE(bare.country);
+  city.country = "India";
+  EXPECT_EQ(query_place_from_city(city).country, "India");
+}
+
+}  // namespace
+}  // namespace tav

@@ -1,0 +1,143 @@
+#include "install_record.hpp"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace tav {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_hyphenated_uuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? text[i] != '-' : !is_hex(text[i])) return false;
+  }
+  return true;
+}
+
+bool is_plain_uuid(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!is_hex(c)) return false;
+  }
+  return true;
+}
+
+// A record with a key given twice is as foreign as one that does not parse.
+Json parse_without_duplicate_keys(const std::string& text) {
+  std::vector<std::set<std::string>> open_objects;
+  Json::parser_callback_t check = [&open_objects](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open_objects.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        if (!open_objects.empty()) open_objects.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
+          throw std::runtime_error("duplicate key");
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  return Json::parse(text, check);
+}
+
+}  // namespace
+
+bool is_accepted_uuid(std::string_view text) {
+  if (is_hyphenated_uuid(text) || is_plain_uuid(text)) return true;
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}')
+    return is_hyphenated_uuid(text.substr(1, 36));
+  constexpr std::string_view kUrn = "urn:uuid:";
+  if (text.substr(0, kUrn.size()) == kUrn) return is_hyphenated_uuid(text.substr(kUrn.size()));
+  return false;
+}
+
+std::string new_install_id() {
+  gchar* uuid = g_uuid_string_random();
+  std::string id(uuid);
+  g_free(uuid);
+  return id;
+}
+
+std::filesystem::path install_record_path(const std::filesystem::path& state_file) {
+  std::filesystem::path path = state_file;
+  path.replace_filename("install.json");
+  return path;
+}
+
+InstallRecord read_install_state(const std::filesystem::path& path) {
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.bad()) {
+        Json record = parse_without_duplicate_keys(content);
+        auto id = record.is_object() ? record.find("id") : record.end();
+        if (id != record.end() && id->is_string() && is_accepted_uuid(id->get_ref<const std::string&>())) {
+          InstallRecord result{id->get<std::string>(), std::nullopt};
+          auto version = record.find("version");
+          if (version != record.end() && version->is_string())
+            result.previous_version = version->get<std::string>();
+          return result;
+        }
+      }
+    }
+  } catch (...) {
+    // Unreadable or foreign: this start counts as a new installation.
+  }
+  return {new_install_id(), std::nullopt};
+}
+
+void write_install_state(const std::filesystem::path& path, const std::string& distinct_id) {
+  try {
+    std::error_code ignored;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+
+    Json record = Json::object();
+    record["id"] = distinct_id;
+    record["version"] = TAV_VERSION;
+    std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
+
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    std::size_t written = 0;
+    while (written < text.size()) {
+      ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    bool complete = written == text.size() && ::fsync(fd) == 0;
+    bool closed = ::close(fd) == 0;
+    if (!complete || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
+      std::filesystem::remove(temporary, ignored);
+  } catch (...) {
+    // The identifier chosen for this run is still used; the record waits for the next start.
+  }
+}
+
+}  // namespace tav

@@ -1,0 +1,34 @@
+#pragma once
+// The install record "install.json": a random identifier of the installation
+// and the version of the last start, kept beside the state file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+struct InstallRecord {
+  std::string distinct_id;  // as stored when it was accepted
+  std::optional<std::string> previous_version;
+};
+
+// A missing, unreadable or foreign record gives a new identifier and no
+// previous version.
+InstallRecord read_install_state(const std::filesystem::path& path);
+
+// Writes {"id":…,"version":"<program version>"} through a temporary file and
+// a rename, so a crash mid-write leaves the old record whole. Errors are ignored.
+void write_install_state(const std::filesystem::path& path, const std::string& distinct_id);
+
+// "install.json" beside the state file.
+std::filesystem::path install_record_path(const std::filesystem::path& state_file);
+
+// The written forms of a UUID: hyphenated, 32 plain digits, braced, or
+// "urn:uuid:" followed by the hyphenated form; digits in either case.
+bool is_accepted_uuid(std::string_view text);
+
+// A random version-4 UUID, hyphenated, lower case.
+std::string new_install_id();
+
+}  // namespace tav

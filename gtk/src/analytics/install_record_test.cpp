@@ -1,0 +1,123 @@
+#include "install_record.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallRecordFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tav-install-XXXXXX";
+    ASSERT_NE(g_mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write_record(const std::string& content) {
+    fs::path path = dir_ / "install.json";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  static std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+};
+
+bool looks_like_new_id(const std::string& id) {
+  return id.size() == 36 && g_uuid_string_is_valid(id.c_str()) && id[14] == '4' &&
+         id.find_first_of("ABCDEF") == std::string::npos;
+}
+
+TEST_F(InstallRecordFiles, AcceptsEveryWrittenUuidFormUnchanged) {
+  const char* accepted[] = {
+      "0f8fad5b-d9cb-469f-a165-70867728950e",
+      "0F8FAD5B-D9CB-469F-A165-70867728950E",
+      "{0f8fad5b-d9cb-469f-a165-70867728950e}",
+      "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e",
+      "0f8fad5bd9cb469fa16570867728950e",
+      "00000000-0000-0000-0000-000000000000",
+  };
+  for (const char* id : accepted) {
+    auto path = write_record(std::string(R"({"id":")") + id + R"(","version":"0.1.1"})");
+    InstallRecord record = read_install_state(path);
+    EXPECT_EQ(record.distinct_id, id);
+    EXPECT_EQ(record.previous_version, "0.1.1") << id;
+  }
+}
+
+TEST_F(InstallRecordFiles, RefusedRecordsGiveANewIdAndNoPreviousVersion) {
+  const char* refused[] = {
+      R"({"id":"not-a-uuid","version":"0.1.2"})",
+      R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950","version":"0.1.2"})",
+      R"({"id":"0f8fad5b_d9cb_469f_a165_70867728950e","version":"0.1.2"})",
+      R"({"id":"{0f8fad5bd9cb469fa16570867728950e}","version":"0.1.2"})",
+      R"({"id":"0f8fad5g-d9cb-469f-a165-70867728950e","version":"0.1.2"})",
+      R"({"id":42,"version":"0.1.2"})",
+      R"({"version":"0.1.2"})",
+      R"(["0f8fad5b-d9cb-469f-a165-70867728950e"])",
+      R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","version":"0.1.2")",
+      R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","id":"0f8fad5b-d9cb-469f-a165-70867728950e"})",
+      "",
+  };
+  for (const char* content : refused) {
+    InstallRecord record = read_install_state(write_record(content));
+    EXPECT_TRUE(looks_like_new_id(record.distinct_id)) << content << " -> " << record.distinct_id;
+    EXPECT_FALSE(record.previous_version) << content;
+  }
+  InstallRecord missing = read_install_state(dir_ / "absent.json");
+  EXPECT_TRUE(looks_like_new_id(missing.distinct_id));
+}
+
+TEST_F(InstallRecordFiles, VersionIsOnlyTakenWhenItIsText) {
+  const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  EXPECT_FALSE(read_install_state(write_record(R"({"id":")" + id + R"("})")).previous_version);
+  EXPECT_FALSE(
+      read_install_state(write_record(R"({"id":")" + id + R"(","version":12})")).previous_version);
+  auto extra = read_install_state(write_record(R"({"extra":{"a":1},"id":")" + id + R"(","version":"0.1.2"})"));
+  EXPECT_EQ(extra.distinct_id, id);
+  EXPECT_EQ(extra.previous_version, "0.1.2");
+}
+
+TEST_F(InstallRecordFiles, WritesCompactRecordThroughMissingFolders) {
+  fs::path path = dir_ / "a" / "b" / "install.json";
+  write_install_state(path, "{0f8fad5b-d9cb-469f-a165-70867728950e}");
+  EXPECT_EQ(read_file(path), R"({"id":"{0f8fad5b-d9cb-469f-a165-70867728950e}","version":"0.1.2"})");
+  EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+
+  // Rewritten in place at the next start, the identifier read back unchanged.
+  write_install_state(path, read_install_state(path).distinct_id);
+  EXPECT_EQ(read_install_state(path).distinct_id, "{0f8fad5b-d9cb-469f-a165-70867728950e}");
+}
+
+TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {
+  std::ofstream(dir_ / "file") << "x";
+  write_install_state(dir_ / "file" / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_FALSE(fs::exists(dir_ / "file" / "install.json"));
+}
+
+TEST(InstallRecordPath, SitsBesideTheStateFile) {
+  EXPECT_EQ(install_record_path("/x/tavimoren/state.json"), fs::path("/x/tavimoren/install.json"));
+}
+
+TEST(NewInstallId, IsRandomVersionFourLowerCase) {
+  std::string a = new_install_id();
+  std::string b = new_install_id();
+  EXPECT_TRUE(looks_like_new_id(a)) << a;
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(is_accepted_uuid(a));
+}
+
+}  // namespace
+}  // namespace tav
