@@ -1,24 +1,23 @@
 #include "state/state.hpp"
 
+#include "cities/lookup.hpp"
 #include "engine/zone.hpp"
+#include "i18n/language.hpp"
 
 #include <glib.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 
 namespace tav {
 namespace {
 
 constexpr std::size_t kTagLabelChars = 24;
 
-// The built-in languages' codes.
-constexpr std::array<std::string_view, 2> kBuiltInLanguageCodes{"en", "ar"};
-
 bool is_built_in_language(std::string_view code) {
-  return std::find(kBuiltInLanguageCodes.begin(), kBuiltInLanguageCodes.end(), code) !=
-         kBuiltInLanguageCodes.end();
+  const auto& all = languages();
+  return std::any_of(all.begin(), all.end(),
+                     [code](const Language* language) { return language->code() == code; });
 }
 
 std::string name_from_zone_id(std::string_view zone) {
@@ -26,10 +25,6 @@ std::string name_from_zone_id(std::string_view zone) {
   std::string name(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
   std::replace(name.begin(), name.end(), '_', ' ');
   return name;
-}
-
-std::optional<std::string> representative_city_name(std::string_view /*zone*/) {
-  return std::nullopt;
 }
 
 // Trims Unicode White_Space from both ends, then keeps the first
@@ -68,8 +63,8 @@ CityEntry new_city_entry(std::string_view name, std::string_view zone) {
 CityEntry home_city_for_zone(std::string_view zone) {
   std::string_view usable = zone;
   if (usable.empty() || !zone_lookup(usable)) usable = "UTC";
-  std::optional<std::string> name = representative_city_name(usable);
-  return new_city_entry(name ? *name : name_from_zone_id(usable), usable);
+  if (std::optional<City> city = city_for_zone(usable)) return new_city_entry(city->name, usable);
+  return new_city_entry(name_from_zone_id(usable), usable);
 }
 
 std::vector<CityEntry> default_cities() {

@@ -85,11 +85,21 @@ TEST(DefaultState, SampleCitiesKeepTheirTags) {
   EXPECT_THAT(state.cities[5].tags, ElementsAre(Tag{TagKind::Person, "Yorvi"}));
 }
 
-TEST(HomeCityForZone, NamesAZoneWithoutATableCityByItsLastPart) {
-  EXPECT_EQ(home_city_for_zone("America/Argentina/Buenos_Aires"),
-            (CityEntry{"Buenos Aires", "America/Argentina/Buenos_Aires", {}}));
-  EXPECT_EQ(home_city_for_zone("UTC"), (CityEntry{"UTC", "UTC", {}}));
-  EXPECT_EQ(home_city_for_zone("no such zone").zone, "UTC");
+TEST(HomeCityForZone, TheZonesCityElseItsLastPart) {
+  struct Case {
+    const char* zone;
+    CityEntry home;
+  };
+  const Case cases[] = {
+      {"Europe/London", {"London", "Europe/London", {}}},
+      {"America/Argentina/Buenos_Aires", {"Buenos Aires", "America/Argentina/Buenos_Aires", {}}},
+      {"UTC", {"UTC", "UTC", {}}},
+      {"no such zone", {"UTC", "UTC", {}}},
+      // No table line uses the older identifier, so its name comes from the identifier.
+      {"Asia/Calcutta", {"Calcutta", "Asia/Calcutta", {}}},
+      {"America/Port_of_Spain", {"Port of Spain", "America/Port_of_Spain", {}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(home_city_for_zone(c.zone), c.home) << c.zone;
 }
 
 TEST(ResetCities, GivesUntaggedDefaultsAndHandsBackTheOldCities) {
