@@ -1,9 +1,9 @@
 #include "state/state.hpp"
 
 #include "engine/zone.hpp"
+#include "json/strict_json.hpp"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <set>
 
 namespace tav {
 namespace {
@@ -122,41 +121,6 @@ AppState read_state(const Json& value) {
   if (const Json* lang = member(object, "lang")) state.lang = as_text(*lang);
   if (const Json* copy_lang = member(object, "copyLang")) state.copyLang = as_text(*copy_lang);
   return state;
-}
-
-// Parses one JSON value, refusing repeated keys and deep nesting while the
-// parser runs so that neither ever reaches the walk above.
-Json parse_strict(std::string_view text) {
-  std::vector<std::set<std::string, std::less<>>> open_objects;
-  auto guard = [&open_objects](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        if (depth >= kMaxNesting) reject();
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxNesting) reject();
-        break;
-      case Json::parse_event_t::key:
-        if (open_objects.empty() ||
-            !open_objects.back().insert(parsed.get_ref<const std::string&>()).second) {
-          reject();
-        }
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return Json::parse(text.begin(), text.end(), guard, /*allow_exceptions=*/true,
-                       /*ignore_comments=*/false);
-  } catch (const Json::exception&) {
-    reject();
-  }
 }
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -301,13 +265,10 @@ std::filesystem::path state_path() {
 }
 
 std::optional<AppState> parse_state(std::string_view text) {
-  if (!g_utf8_validate_len(text.data(), static_cast<gsize>(text.size()), nullptr)) {
-    return std::nullopt;
-  }
-  // The JSON library would skip a byte-order mark; the file format has none.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  StrictJson parsed = parse_strict_json(text, kMaxNesting);
+  if (!parsed.value) return std::nullopt;
   try {
-    AppState state = read_state(parse_strict(text));
+    AppState state = read_state(*parsed.value);
     for (const CityEntry& city : state.cities) {
       if (city.zone.empty() || !zone_lookup(city.zone)) return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "install_record.hpp"
 
+#include "json/strict_json.hpp"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <unistd.h>
@@ -10,9 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <stdexcept>
-#include <vector>
 
 namespace tav {
 namespace {
@@ -40,28 +39,11 @@ bool is_plain_uuid(std::string_view text) {
   return true;
 }
 
-// A record with a key given twice is as foreign as one that does not parse.
-Json parse_without_duplicate_keys(const std::string& text) {
-  std::vector<std::set<std::string>> open_objects;
-  Json::parser_callback_t check = [&open_objects](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
-          throw std::runtime_error("duplicate key");
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  return Json::parse(text, check);
-}
+// The record itself nests one level. The limit is generous so that unknown
+// keys never cost an installation its identifier; it only bounds what a
+// hostile file can make the reader build. A key given twice makes a record as
+// foreign as one that does not parse.
+constexpr int kMaxNesting = 128;
 
 }  // namespace
 
@@ -93,7 +75,8 @@ InstallRecord read_install_state(const std::filesystem::path& path) {
     if (in) {
       std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (!in.bad()) {
-        Json record = parse_without_duplicate_keys(content);
+        StrictJson parsed = parse_strict_json(content, kMaxNesting);
+        Json record = parsed.value ? std::move(*parsed.value) : Json();
         auto id = record.is_object() ? record.find("id") : record.end();
         if (id != record.end() && id->is_string() && is_accepted_uuid(id->get_ref<const std::string&>())) {
           InstallRecord result{id->get<std::string>(), std::nullopt};
