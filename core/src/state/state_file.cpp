@@ -2,9 +2,9 @@
 
 #include "engine/zone.hpp"
 #include "json/strict_json.hpp"
+#include "state/atomic_file.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,36 +177,6 @@ FileBytes read_file(const std::filesystem::path& path) {
   return result;
 }
 
-// Writes the whole text and flushes it to the disk before returning, so a
-// rename that follows never publishes a file whose data is not yet stored.
-std::error_code write_file_synced(const std::filesystem::path& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return last_error();
-  std::error_code error;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = last_error();
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!error && ::fsync(fd) != 0) error = last_error();
-  if (::close(fd) != 0 && !error) error = last_error();
-  return error;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a
-// directory; the new file is in place either way, so this is best effort.
-void sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Keeps a copy of a file that exists but does not load before it is replaced.
 std::error_code back_up_rejected_file(const std::filesystem::path& path) {
   FileBytes existing = read_file(path);
@@ -362,13 +332,7 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
 
   std::filesystem::path temporary = path;
   temporary.replace_extension("json.tmp");
-  if ((error = write_file_synced(temporary, text))) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return last_error();
-  sync_directory(parent);
-  return {};
+  return write_file_atomically(path, text, temporary);
 }
 
 }  // namespace tav

@@ -1,15 +1,12 @@
 #include "install_record.hpp"
 
 #include "json/strict_json.hpp"
+#include "state/atomic_file.hpp"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -105,19 +102,9 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
 
     std::filesystem::path temporary = path;
     temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    std::size_t written = 0;
-    while (written < text.size()) {
-      ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    bool complete = written == text.size() && ::fsync(fd) == 0;
-    bool closed = ::close(fd) == 0;
-    if (!complete || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
-      std::filesystem::remove(temporary, ignored);
+    // A record that cannot be written waits for the next start; no stray
+    // temporary file is left behind meanwhile.
+    if (write_file_atomically(path, text, temporary)) std::filesystem::remove(temporary, ignored);
   } catch (...) {
     // The identifier chosen for this run is still used; the record waits for the next start.
   }

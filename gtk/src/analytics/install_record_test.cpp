@@ -109,6 +109,13 @@ TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {
   std::ofstream(dir_ / "file") << "x";
   write_install_state(dir_ / "file" / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_FALSE(fs::exists(dir_ / "file" / "install.json"));
+
+  // The rename fails (a folder with contents holds the name): the written
+  // temporary file does not linger.
+  fs::create_directories(dir_ / "install.json" / "x");
+  write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_TRUE(fs::is_directory(dir_ / "install.json"));
+  EXPECT_FALSE(fs::exists(dir_ / "install.json.tmp"));
 }
 
 TEST(InstallRecordPath, SitsBesideTheStateFile) {
