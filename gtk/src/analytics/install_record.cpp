@@ -4,6 +4,7 @@
 #include "state/atomic_file.hpp"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -103,8 +104,9 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     // A record that cannot be written waits for the next start; no stray
-    // temporary file is left behind meanwhile.
-    if (write_file_atomically(path, text, temporary)) std::filesystem::remove(temporary, ignored);
+    // temporary file is left behind meanwhile (unlink, which never takes a
+    // folder that happens to carry the name).
+    if (write_file_atomically(path, text, temporary)) ::unlink(temporary.c_str());
   } catch (...) {
     // The identifier chosen for this run is still used; the record waits for the next start.
   }

@@ -116,6 +116,13 @@ TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {
   write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_TRUE(fs::is_directory(dir_ / "install.json"));
   EXPECT_FALSE(fs::exists(dir_ / "install.json.tmp"));
+
+  // Nor does a folder that carries the temporary name go.
+  fs::remove_all(dir_ / "install.json");
+  fs::create_directory(dir_ / "install.json.tmp");
+  write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_TRUE(fs::is_directory(dir_ / "install.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "install.json"));
 }
 
 TEST(InstallRecordPath, SitsBesideTheStateFile) {
