@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "embed.hpp"
 #include "engine/fatal.hpp"
+#include "json/strict_json.hpp"
 
 TAV_EMBEDDED(abbreviations_json)
 
@@ -47,47 +47,23 @@ std::optional<OffsetMinutes> parse_offset_key(std::string_view key) {
   return value;
 }
 
+// The table nests two levels (zones, then offsets); a little room is left
+// for a later form of the file.
+constexpr int kMaxNesting = 8;
+
 // Parses keeping key order; a key given twice in one object is an error,
 // which the library would otherwise settle silently.
-nlohmann::ordered_json parse_strict(std::string_view text) {
-  using Json = nlohmann::ordered_json;
-  std::vector<std::set<std::string>> open_objects;
-  std::string duplicate;
-  Json parsed;
-  try {
-    parsed = Json::parse(text, [&](int, Json::parse_event_t event, Json& node) {
-      switch (event) {
-        case Json::parse_event_t::object_start:
-          open_objects.emplace_back();
-          break;
-        case Json::parse_event_t::object_end:
-          if (!open_objects.empty()) open_objects.pop_back();
-          break;
-        case Json::parse_event_t::key:
-          if (!open_objects.empty() && !open_objects.back().insert(node.get<std::string>()).second &&
-              duplicate.empty()) {
-            duplicate = node.get<std::string>();
-          }
-          break;
-        default:
-          break;
-      }
-      return true;
-    });
-  } catch (const Json::exception& e) {
-    fatal_invariant(std::string("abbreviations.json is valid JSON: ") + e.what());
-  }
-  if (!duplicate.empty()) {
-    fatal_invariant("abbreviations.json is valid JSON: duplicate key \"" + duplicate + "\"");
-  }
-  if (!parsed.is_object()) fatal_invariant("abbreviations.json is valid JSON: not an object");
-  return parsed;
+nlohmann::ordered_json parse_table(std::string_view text) {
+  StrictJson parsed = parse_strict_json(text, kMaxNesting);
+  if (!parsed.value) fatal_invariant("abbreviations.json is valid JSON: " + parsed.error);
+  if (!parsed.value->is_object()) fatal_invariant("abbreviations.json is valid JSON: not an object");
+  return std::move(*parsed.value);
 }
 
 const AbbreviationTable& table() {
   static const AbbreviationTable* built = [] {
     auto* out = new AbbreviationTable;  // never freed: lives until exit
-    const nlohmann::ordered_json parsed = parse_strict(embedded::abbreviations_json());
+    const nlohmann::ordered_json parsed = parse_table(embedded::abbreviations_json());
     out->zones.reserve(parsed.size());
     for (const auto& [zone, value] : parsed.items()) {
       out->zones.push_back(zone);

@@ -56,7 +56,7 @@ class NamesReader : public nlohmann::json_sax<json> {
 
   bool string(string_t& value) override {
     if (skip_ > 0) return true;
-    if (stack_.empty()) return top_level_not_object();
+    if (stack_.empty()) return zones_at_top_ ? true : top_level_not_object();
     Frame& top = stack_.back();
     switch (top.kind) {
       case Kind::Root:
@@ -131,7 +131,8 @@ class NamesReader : public nlohmann::json_sax<json> {
   bool key(string_t& key) override {
     if (skip_ > 0) return true;
     Frame& top = stack_.back();
-    if (top.kind == Kind::Root && !root_keys_.insert(key).second) {
+    // Keys the file does not define are read past, repeated or not.
+    if (top.kind == Kind::Root && is_defined_key(key) && !root_keys_.insert(key).second) {
       error = "duplicate field `" + key + "` in struct NamesFile";
       return false;
     }
@@ -174,6 +175,10 @@ class NamesReader : public nlohmann::json_sax<json> {
     if (kind == Kind::Offsets) out_.zones[std::move(stack_.back().key)] = ZoneName(std::move(offsets_));
     offsets_ = {};
     return true;
+  }
+
+  static bool is_defined_key(std::string_view key) {
+    return key == "cities" || key == "countries" || key == "zones";
   }
 
   bool top_level_not_object() {

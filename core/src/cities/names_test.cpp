@@ -33,6 +33,7 @@ TEST(ReadNamesFile, BrokenFilesLeaveNoNames) {
 TEST(ReadNamesFile, ZonesAreReadLeniently) {
   LanguageNames names = language_names_from(R"({
     "extra": {"nested": [1, {"cities": 2}]},
+    "extra": "a key the file does not define may repeat",
     "cities": {"+12": "Twelve", "3": "Three", "-1": "Minus", "1.5": "Fraction", " 4": "Space",
                "": "Empty", "4294967295": "Max", "4294967296": "Over"},
     "countries": {"France": "Frankreich"},
@@ -59,6 +60,13 @@ TEST(ReadNamesFile, ZonesAreReadLeniently) {
   LanguageNames zones_as_list = language_names_from(R"({"cities": {"0012": "Twelve"}, "zones": []})");
   EXPECT_EQ(zones_as_list.cities.at(12), "Twelve");
   EXPECT_TRUE(zones_as_list.zones.empty());
+
+  // A zone-name table that is not an object names no zones; it is no reading error.
+  for (const char* table : {R"("names")", "[1, 2]", "7", "null"}) {
+    std::optional<ZoneNames> zones = read_zone_names(table);
+    ASSERT_TRUE(zones) << table;
+    EXPECT_TRUE(zones->empty()) << table;
+  }
 }
 
 TEST(ZoneLongNames, ChoosesByOffsetAtTheInstant) {

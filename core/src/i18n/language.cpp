@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <glib.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -20,7 +21,7 @@ namespace {
 std::string unicode_upper(std::string_view text) {
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toUpper()
+      .toUpper(icu::Locale::getRoot())  // the same label under every user locale
       .toUTF8String(out);
   return out;
 }

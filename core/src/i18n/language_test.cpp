@@ -1,6 +1,7 @@
 #include "i18n/language.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,18 @@ TEST(MakeLanguage, ShortLabelAndDirection) {
   ASSERT_TRUE(empty_short);
   EXPECT_EQ(empty_short->shortLabel, "EN");
   EXPECT_TRUE(empty_short->rtl);
+}
+
+TEST(MakeLanguage, ShortLabelIgnoresTheUserLocale) {
+  // Turkish upper-cases "i" to a dotted capital; a code's label must not change with it.
+  const icu::Locale saved = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  auto italian = english_variant({{"code", "it"}, {"name", "I"}, {"englishName", "I"}, {"dir", "ltr"}});
+  icu::Locale::setDefault(saved, status);
+  ASSERT_TRUE(italian);
+  EXPECT_EQ(italian->shortLabel, "IT");
 }
 
 TEST(Locale, Normalize) {

@@ -1,17 +1,16 @@
 #include "state/state.hpp"
 
 #include "engine/zone.hpp"
+#include "json/strict_json.hpp"
+#include "state/atomic_file.hpp"
 
 #include <fcntl.h>
-#include <glib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <set>
 
 namespace tav {
 namespace {
@@ -124,41 +123,6 @@ AppState read_state(const Json& value) {
   return state;
 }
 
-// Parses one JSON value, refusing repeated keys and deep nesting while the
-// parser runs so that neither ever reaches the walk above.
-Json parse_strict(std::string_view text) {
-  std::vector<std::set<std::string, std::less<>>> open_objects;
-  auto guard = [&open_objects](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        if (depth >= kMaxNesting) reject();
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxNesting) reject();
-        break;
-      case Json::parse_event_t::key:
-        if (open_objects.empty() ||
-            !open_objects.back().insert(parsed.get_ref<const std::string&>()).second) {
-          reject();
-        }
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return Json::parse(text.begin(), text.end(), guard, /*allow_exceptions=*/true,
-                       /*ignore_comments=*/false);
-  } catch (const Json::exception&) {
-    reject();
-  }
-}
-
 void append_escaped(std::string& out, std::string_view text) {
   out += '"';
   for (char ch : text) {
@@ -211,36 +175,6 @@ FileBytes read_file(const std::filesystem::path& path) {
   }
   ::close(fd);
   return result;
-}
-
-// Writes the whole text and flushes it to the disk before returning, so a
-// rename that follows never publishes a file whose data is not yet stored.
-std::error_code write_file_synced(const std::filesystem::path& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return last_error();
-  std::error_code error;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = last_error();
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!error && ::fsync(fd) != 0) error = last_error();
-  if (::close(fd) != 0 && !error) error = last_error();
-  return error;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a
-// directory; the new file is in place either way, so this is best effort.
-void sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Keeps a copy of a file that exists but does not load before it is replaced.
@@ -301,13 +235,10 @@ std::filesystem::path state_path() {
 }
 
 std::optional<AppState> parse_state(std::string_view text) {
-  if (!g_utf8_validate_len(text.data(), static_cast<gsize>(text.size()), nullptr)) {
-    return std::nullopt;
-  }
-  // The JSON library would skip a byte-order mark; the file format has none.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  StrictJson parsed = parse_strict_json(text, kMaxNesting);
+  if (!parsed.value) return std::nullopt;
   try {
-    AppState state = read_state(parse_strict(text));
+    AppState state = read_state(*parsed.value);
     for (const CityEntry& city : state.cities) {
       if (city.zone.empty() || !zone_lookup(city.zone)) return std::nullopt;
     }
@@ -401,13 +332,7 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
 
   std::filesystem::path temporary = path;
   temporary.replace_extension("json.tmp");
-  if ((error = write_file_synced(temporary, text))) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return last_error();
-  sync_directory(parent);
-  return {};
+  return write_file_atomically(path, text, temporary);
 }
 
 }  // namespace tav

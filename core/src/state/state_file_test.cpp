@@ -1,5 +1,7 @@
 #include "state/state.hpp"
 
+#include "state/atomic_file.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -327,6 +329,31 @@ TEST_F(StateDir, UnreadableFileIsNeverReplaced) {
   EXPECT_TRUE(save_state(AppState{}, path));
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(read(path), "secret");
+}
+
+TEST_F(StateDir, AtomicWriteReplacesOnlyOnSuccess) {
+  const fs::path path = dir_ / "record.json";
+  const fs::path temporary = dir_ / "record.json.tmp";
+  write(path, "old");
+
+  ASSERT_FALSE(write_file_atomically(path, "new", temporary));
+  EXPECT_EQ(read(path), "new");
+  EXPECT_FALSE(fs::exists(temporary));
+
+  // The temporary file cannot be written: nothing changes, nothing is left.
+  const fs::path no_folder = dir_ / "missing" / "record.json.tmp";
+  EXPECT_TRUE(write_file_atomically(path, "lost", no_folder));
+  EXPECT_EQ(read(path), "new");
+  EXPECT_FALSE(fs::exists(no_folder));
+
+  // The rename fails (a folder with contents stands at the path): the
+  // written temporary file stays for the caller to deal with.
+  const fs::path folder = dir_ / "folder.json";
+  fs::create_directory(folder);
+  write(folder / "keep", "x");
+  EXPECT_TRUE(write_file_atomically(folder, "lost", temporary));
+  EXPECT_EQ(read(folder / "keep"), "x");
+  EXPECT_EQ(read(temporary), "lost");
 }
 
 TEST(TagDebugText, NamesKindAndLabel) {

@@ -3,6 +3,7 @@
 #include "engine/fatal.hpp"
 #include "engine/zone.hpp"
 #include "http_post.hpp"
+#include "usage_events.hpp"
 
 #include <glib.h>
 #include <pthread.h>
@@ -71,12 +72,6 @@ std::string new_event_id() {
   }
   g_free(uuid);
   return id;
-}
-
-Instant now_ms() {
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-  return ms < 0 ? 0 : ms;
 }
 
 void run_transport(std::shared_ptr<CrashTransport> transport, std::string url,
@@ -230,7 +225,7 @@ void CrashClient::capture_message(std::string_view text, std::string_view level,
   try {
     CrashEvent event;
     event.event_id = new_event_id();
-    event.timestamp = iso_timestamp(now_ms());
+    event.timestamp = iso_timestamp(system_now_ms());
     event.level = std::string(level);
     event.message = std::string(text);
     event.release = options_.release;

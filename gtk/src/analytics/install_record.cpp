@@ -1,18 +1,15 @@
 #include "install_record.hpp"
 
-#include <fcntl.h>
+#include "json/strict_json.hpp"
+#include "state/atomic_file.hpp"
+
 #include <glib.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <stdexcept>
-#include <vector>
 
 namespace tav {
 namespace {
@@ -40,28 +37,11 @@ bool is_plain_uuid(std::string_view text) {
   return true;
 }
 
-// A record with a key given twice is as foreign as one that does not parse.
-Json parse_without_duplicate_keys(const std::string& text) {
-  std::vector<std::set<std::string>> open_objects;
-  Json::parser_callback_t check = [&open_objects](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
-          throw std::runtime_error("duplicate key");
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  return Json::parse(text, check);
-}
+// The record itself nests one level. The limit is generous so that unknown
+// keys never cost an installation its identifier; it only bounds what a
+// hostile file can make the reader build. A key given twice makes a record as
+// foreign as one that does not parse.
+constexpr int kMaxNesting = 128;
 
 }  // namespace
 
@@ -93,7 +73,8 @@ InstallRecord read_install_state(const std::filesystem::path& path) {
     if (in) {
       std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (!in.bad()) {
-        Json record = parse_without_duplicate_keys(content);
+        StrictJson parsed = parse_strict_json(content, kMaxNesting);
+        Json record = parsed.value ? std::move(*parsed.value) : Json();
         auto id = record.is_object() ? record.find("id") : record.end();
         if (id != record.end() && id->is_string() && is_accepted_uuid(id->get_ref<const std::string&>())) {
           InstallRecord result{id->get<std::string>(), std::nullopt};
@@ -122,19 +103,10 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
 
     std::filesystem::path temporary = path;
     temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    std::size_t written = 0;
-    while (written < text.size()) {
-      ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    bool complete = written == text.size() && ::fsync(fd) == 0;
-    bool closed = ::close(fd) == 0;
-    if (!complete || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
-      std::filesystem::remove(temporary, ignored);
+    // A record that cannot be written waits for the next start; no stray
+    // temporary file is left behind meanwhile (unlink, which never takes a
+    // folder that happens to carry the name).
+    if (write_file_atomically(path, text, temporary)) ::unlink(temporary.c_str());
   } catch (...) {
     // The identifier chosen for this run is still used; the record waits for the next start.
   }

@@ -58,7 +58,7 @@ TEST_F(InstallRecordFiles, AcceptsEveryWrittenUuidFormUnchanged) {
 }
 
 TEST_F(InstallRecordFiles, RefusedRecordsGiveANewIdAndNoPreviousVersion) {
-  const char* refused[] = {
+  const std::string refused[] = {
       R"({"id":"not-a-uuid","version":"0.1.2"})",
       R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950","version":"0.1.2"})",
       R"({"id":"0f8fad5b_d9cb_469f_a165_70867728950e","version":"0.1.2"})",
@@ -70,8 +70,12 @@ TEST_F(InstallRecordFiles, RefusedRecordsGiveANewIdAndNoPreviousVersion) {
       R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","version":"0.1.2")",
       R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","id":"0f8fad5b-d9cb-469f-a165-70867728950e"})",
       "",
+      "\xEF\xBB\xBF{\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"version\":\"0.1.2\"}",
+      "{\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"version\":\"0.1.\xFF\"}",
+      R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","x":)" + std::string(200, '[') +
+          std::string(200, ']') + "}",
   };
-  for (const char* content : refused) {
+  for (const std::string& content : refused) {
     InstallRecord record = read_install_state(write_record(content));
     EXPECT_TRUE(looks_like_new_id(record.distinct_id)) << content << " -> " << record.distinct_id;
     EXPECT_FALSE(record.previous_version) << content;
@@ -105,6 +109,20 @@ TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {
   std::ofstream(dir_ / "file") << "x";
   write_install_state(dir_ / "file" / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_FALSE(fs::exists(dir_ / "file" / "install.json"));
+
+  // The rename fails (a folder with contents holds the name): the written
+  // temporary file does not linger.
+  fs::create_directories(dir_ / "install.json" / "x");
+  write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_TRUE(fs::is_directory(dir_ / "install.json"));
+  EXPECT_FALSE(fs::exists(dir_ / "install.json.tmp"));
+
+  // Nor does a folder that carries the temporary name go.
+  fs::remove_all(dir_ / "install.json");
+  fs::create_directory(dir_ / "install.json.tmp");
+  write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_TRUE(fs::is_directory(dir_ / "install.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "install.json"));
 }
 
 TEST(InstallRecordPath, SitsBesideTheStateFile) {

@@ -1,6 +1,7 @@
 #include "scrub.hpp"
 
 #include <glib.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,19 +44,17 @@ Decoded decode_before(std::string_view text, std::size_t end) {
   return {};
 }
 
-bool is_white_space(gunichar c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
+bool is_white_space(gunichar c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
+// Alphabetic as Unicode defines it takes in the vowel signs and other marks
+// that belong to a word (Devanagari, Bengali, ...), which a letter test alone
+// would count as boundaries.
 bool is_word_char(const Decoded& d) {
   if (!d.ch) return false;
-  return g_unichar_isalnum(*d.ch) || *d.ch == '-' || *d.ch == '_';
+  const auto c = static_cast<UChar32>(*d.ch);
+  if (u_isUAlphabetic(c) || c == '-' || c == '_') return true;
+  const auto type = static_cast<UCharCategory>(u_charType(c));
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
 bool is_segment_stop(const Decoded& d) {

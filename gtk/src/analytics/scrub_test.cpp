@@ -60,6 +60,11 @@ TEST(ScrubPrivateText, ReplacesHomesPathSegmentsAndWholeWordNames) {
       {"dev_1", {}, {"dev"}, "dev_1"},
       {"mydev", {}, {"dev"}, "mydev"},
       {"\u00e9dev", {}, {"dev"}, "\u00e9dev"},  // a letter outside ASCII is still a word character
+      // Vowel signs and other numbers are part of the word as well.
+      {"\u0905\u092e\u093f\u0924\u093e\u092d", {}, {"\u0905\u092e\u093f\u0924"},
+       "\u0905\u092e\u093f\u0924\u093e\u092d"},
+      {"\u0905\u092e\u093f\u0924 \u0915\u0940", {}, {"\u0905\u092e\u093f\u0924"}, "<user> \u0915\u0940"},
+      {"dev\u00b2", {}, {"dev"}, "dev\u00b2"},
       {"user dev, host box.", {}, {"dev", "box"}, "user <user>, host <user>."},
       {"connecting to box.", {}, {"box"}, "connecting to <user>."},
       {"abab", {}, {"ab"}, "ab<user>"},
