@@ -172,7 +172,7 @@ AddedCity engine_add_city(Engine& engine, const City& city) {
   const auto [already_present, index] = add_city(state, city);
   if (already_present) return {true, index};
   // The temporary row moves down past the new city, and its selection with it.
-  if (engine.selection && engine.selection->row == old_count) {
+  if (engine.pending && engine.selection && engine.selection->row == old_count) {
     engine.selection->row = old_count + 1;
   }
   return {false, index};
