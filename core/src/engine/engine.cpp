@@ -32,7 +32,7 @@ std::string click_zone(const Engine& engine, std::size_t row) {
 
 // Start of the row's local hour holding the start of tile k.
 Instant hour_start_at_tile(const Engine& engine, std::string_view zone, std::int64_t tile) {
-  const Instant t = add_ms(engine.timeline.start, tile * kMsPerHour);
+  const Instant t = tile_start(engine.timeline, tile);
   return add_ms(t, -local_minute(zone, t) * kMsPerMinute);
 }
 
@@ -88,8 +88,10 @@ bool set_selection(Engine& engine, std::optional<Selection> selection) {
       const std::int64_t minute = local_minute(*zone, selection->start);
       const Instant unshifted_plus_minute =
           add_ms(engine.timeline.start, (minute + engine.timeline.shift) * kMsPerMinute);
-      shift = static_cast<std::int32_t>(
-          floor_mod(unshifted_plus_minute - selection->start, kMsPerHour) / kMsPerMinute);
+      // Reduced before subtracting: a selection far off the axis must not overflow.
+      const std::int64_t gap = floor_mod(unshifted_plus_minute, kMsPerHour) -
+                               floor_mod(selection->start, kMsPerHour);
+      shift = static_cast<std::int32_t>(floor_mod(gap, kMsPerHour) / kMsPerMinute);
     }
   }
 
@@ -172,7 +174,7 @@ AddedCity engine_add_city(Engine& engine, const City& city) {
   const auto [already_present, index] = add_city(state, city);
   if (already_present) return {true, index};
   // The temporary row moves down past the new city, and its selection with it.
-  if (engine.selection && engine.selection->row == old_count) {
+  if (engine.pending && engine.selection && engine.selection->row == old_count) {
     engine.selection->row = old_count + 1;
   }
   return {false, index};
@@ -203,8 +205,8 @@ std::string row_range_text(const Engine& engine, std::size_t row, std::int64_t f
   const CityEntry* city = row_city(engine, row);
   if (city == nullptr) return {};
   const Language& language = current_language();
-  const Instant a = add_ms(engine.timeline.start, first * kMsPerHour);
-  const Instant b = add_ms(a, count * kMsPerHour);
+  const Instant a = tile_start(engine.timeline, first);
+  const Instant b = add_ms(a, hours_ms(count));
   auto clock_at = [&](Instant t) {
     const std::int64_t time_of_day =
         floor_mod(add_ms(t, std::int64_t{offset_minutes(city->zone, t)} * kMsPerMinute), kMsPerDay);

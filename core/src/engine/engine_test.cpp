@@ -184,6 +184,17 @@ TEST_F(EngineTest, TemporaryRowLifecycle) {
   EXPECT_FALSE(engine.pending);
 }
 
+TEST_F(EngineTest, AddedCityTakesASelectionPastTheRowsWhenNoTemporaryRowHoldsIt) {
+  // Only a temporary row pushes its selection down; a selection on the row
+  // past the saved cities without one now lands on the added city.
+  set_selection(engine, Selection{midnight, midnight + kHour, kSavedRows});
+  ASSERT_FALSE(engine.pending);
+  const AddedCity added =
+      engine_add_city(engine, City{"Tokyo", "Japan", "", "Asia/Tokyo", "tokyo", 1, 0});
+  EXPECT_EQ(added.index, kSavedRows);
+  EXPECT_EQ(engine.selection->row, kSavedRows);
+}
+
 TEST_F(EngineTest, CityEditsClearSelectionAndTemporaryRow) {
   select_place_time(engine, {"Goa", "Asia/Kolkata", "India"}, now, now + kHour);
   ASSERT_EQ(engine.shift, 30);

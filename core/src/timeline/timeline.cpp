@@ -1,6 +1,7 @@
 #include "timeline/timeline.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "i18n/time_text.hpp"
 
@@ -114,8 +115,20 @@ HourGrid build_hour_grid(std::string_view zone, Instant first, Instant last, std
   return grid;
 }
 
+std::int64_t hours_ms(std::int64_t hours) {
+  std::int64_t ms = 0;
+  if (__builtin_mul_overflow(hours, kMsPerHour, &ms))
+    return hours < 0 ? std::numeric_limits<std::int64_t>::min()
+                     : std::numeric_limits<std::int64_t>::max();
+  return ms;
+}
+
+Instant tile_start(const Timeline& timeline, std::int64_t tile) {
+  return add_ms(timeline.start, hours_ms(tile));
+}
+
 std::string timeline_day_label(const Timeline& timeline, std::int64_t tile) {
-  return format_day_nav_current(timeline.zone, add_ms(timeline.start, tile * kMsPerHour));
+  return format_day_nav_current(timeline.zone, tile_start(timeline, tile));
 }
 
 std::size_t day_index_at(const Timeline& timeline, std::int64_t tile) {

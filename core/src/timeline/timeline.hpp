@@ -66,6 +66,13 @@ HourGrids build_hour_grids(const std::vector<std::string>& zones, Instant first,
 HourGrid build_hour_grid(std::string_view zone, Instant first, Instant last, std::size_t count,
                          std::int64_t step_ms, int work_start, int work_end);
 
+// `hours` hours in milliseconds, held at the ends of the 64-bit range so that
+// no tile index, however far off the axis, overflows.
+std::int64_t hours_ms(std::int64_t hours);
+
+// Instant of the start of tile n (saturating, like every instant sum).
+Instant tile_start(const Timeline& timeline, std::int64_t tile);
+
 // Day-navigation text of the local date of tile n (n may lie past `hours`).
 std::string timeline_day_label(const Timeline& timeline, std::int64_t tile);
 

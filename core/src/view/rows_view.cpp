@@ -119,7 +119,7 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     if (day_tile != reference_day) {
       reference_day = day_tile;
       reference_minute =
-          local_clock(context.zone, add_ms(timeline.start, day_tile * kMsPerHour)).minute;
+          local_clock(context.zone, tile_start(timeline, day_tile)).minute;
     }
 
     TileView view;
@@ -130,7 +130,7 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     if (minute != reference_minute) view.sup = ":" + two_digits(minute);
     view.is_day = hour == 0;
     if (view.is_day) {
-      const Instant start = add_ms(timeline.start, tile * kMsPerHour);
+      const Instant start = tile_start(timeline, tile);
       const std::size_t weekday = weekday_of(local_clock(context.zone, start).days);
       view.label += list_sep;
       view.label += words.weekdays[weekday];
@@ -261,7 +261,7 @@ std::vector<TileView> row_tiles(const Engine& engine, std::size_t row, std::int6
   const Language& language = current_language();
   const std::string name = localized_city_name_in(language, city->name, city->zone);
   const HourGrids grids =
-      build_hour_grids({city->zone}, add_ms(timeline.start, first * kMsPerHour),
+      build_hour_grids({city->zone}, tile_start(timeline, first),
                        static_cast<std::size_t>(stop - first), 60, kWorkHourStart, kWorkHourEnd);
   const TileContext context{engine,           language,       city->zone, name,
                             now_tile(timeline, now), selection_columns(engine)};

@@ -6,6 +6,7 @@
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,24 @@ TEST_F(RowsViewTest, EmptyTileRanges) {
   const auto hours = static_cast<std::int64_t>(engine.timeline.hours);
   EXPECT_TRUE(row_tiles(engine, kBerlin, hours, hours + 5, now).empty());
   EXPECT_EQ(row_tiles(engine, kBerlin, hours - 2, hours + 5, now).size(), 2u);
+}
+
+// Tile indexes are plain signed numbers from pointer and scroll positions;
+// any of them, however far off the axis, must stay defined.
+TEST_F(RowsViewTest, TileIndexesAtTheEndsOfTheirRange) {
+  for (const std::int64_t tile : {std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max()}) {
+    EXPECT_FALSE(rows_view(engine, now, tile).day_label.empty()) << tile;
+    EXPECT_FALSE(row_range_text(engine, kBerlin, tile, tile).empty()) << tile;
+    EXPECT_TRUE(row_tiles(engine, kBerlin, tile, tile, now).empty()) << tile;
+    const Instant t = select_hour(engine, tile, kBerlin);
+    EXPECT_EQ(engine.selection->start, t) << tile;
+    EXPECT_TRUE(select_hour_span(engine, t, -tile - 1)) << tile;  // to the other end
+  }
+  EXPECT_EQ(row_tiles(engine, kBerlin, std::numeric_limits<std::int64_t>::min(),
+                      std::numeric_limits<std::int64_t>::min() + 2, now)
+                .size(),
+            2u);
 }
 
 }  // namespace
