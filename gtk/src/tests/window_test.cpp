@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/zone.hpp"
 #include "state/state.hpp"
@@ -189,6 +191,45 @@ TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
   GtkWidget* tag = gtk_widget_get_first_child(tag_add_parent);
   GtkWidget* initial = gtk_widget_get_first_child(gtk_button_get_child(GTK_BUTTON(tag)));
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(initial)), "É");
+}
+
+TEST_F(WindowTest, PopoversCloseFromTheirOwnControls) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  auto* search = GTK_POPOVER(w.search_popover.get());
+  gtk_popover_popup(search);
+  run_until([&] { return gtk_widget_get_mapped(w.search_entry.get()); });
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == w.search_entry.get() || gtk_widget_is_ancestor(focus, w.search_entry.get()));
+  gtk_editable_set_text(GTK_EDITABLE(w.search_entry.get()), "tokyo");
+  g_signal_emit_by_name(w.search_entry.get(), "stop-search");
+  run_until([&] { return !gtk_widget_get_visible(w.search_popover.get()); });
+  EXPECT_FALSE(gtk_widget_get_visible(w.search_popover.get()));
+  EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search_entry.get())), "");
+
+  gtk_popover_popup(GTK_POPOVER(w.reset_popover.get()));
+  run_until([&] { return gtk_widget_get_mapped(w.reset_cancel.get()); });
+  ASSERT_TRUE(gtk_widget_get_visible(w.reset_popover.get()));
+  g_signal_emit_by_name(w.reset_cancel.get(), "clicked");
+  run_until([&] { return !gtk_widget_get_visible(w.reset_popover.get()); });
+  EXPECT_FALSE(gtk_widget_get_visible(w.reset_popover.get()));
+}
+
+// Handlers on a popover's own descendants must not keep the popover (and so
+// themselves) alive once the window and its record are gone.
+TEST_F(WindowTest, ClosingTheWindowReleasesItsWidgets) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  std::vector<std::unique_ptr<WeakObject>> watched;
+  for (GtkWidget* widget : {w.window.get(), w.reset_popover.get(), w.search_popover.get(),
+                            w.search_entry.get(), w.copy_popover.get(), w.rows[0].strip.get()}) {
+    watched.push_back(std::make_unique<WeakObject>(widget));
+  }
+  gtk_window_destroy(GTK_WINDOW(w.window.get()));
+  window_.reset();
+  run_until([] { return false; });
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    EXPECT_EQ(watched[i]->get(), nullptr) << "widget " << i << " is still alive";
+  }
 }
 
 TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {

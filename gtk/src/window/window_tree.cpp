@@ -34,6 +34,13 @@ std::shared_ptr<GtkWidget> share_widget(GtkWidget* widget) {
   return {widget, [](GtkWidget* w) { g_object_unref(w); }};
 }
 
+// A copyable weak reference, for handlers on a widget inside the one they
+// act on: a strong one would keep that ancestor, and so the handler itself,
+// alive forever.
+std::shared_ptr<WeakObject> weak_widget(GtkWidget* widget) {
+  return std::make_shared<WeakObject>(widget);
+}
+
 GtkWidget* box(GtkOrientation orientation, int spacing) { return gtk_box_new(orientation, spacing); }
 GtkWidget* hbox(int spacing) { return box(GTK_ORIENTATION_HORIZONTAL, spacing); }
 GtkWidget* vbox(int spacing) { return box(GTK_ORIENTATION_VERTICAL, spacing); }
@@ -313,17 +320,19 @@ GtkWidget* build_content(MainWindow& w, GtkWidget* content) {
 
 void connect_window(const MainWindowPtr& window, GtkWidget* spacer) {
   MainWindow& w = *window;
-  auto popover = share_widget(w.reset_popover.get());
-  connect_plain(w.reset_cancel.get(), "clicked",
-                [popover] { gtk_popover_popdown(GTK_POPOVER(popover.get())); });
+  auto reset_popover = weak_widget(w.reset_popover.get());
+  connect_plain(w.reset_cancel.get(), "clicked", [reset_popover] {
+    if (auto popover = reset_popover->get<GtkPopover>()) gtk_popover_popdown(popover.get());
+  });
   auto shared_spacer = share_widget(spacer);
   GtkWidget* sel_bar = w.sel_bar.get();
   connect_notify(sel_bar, "notify::visible", [shared_spacer, sel_bar] {
     gtk_widget_set_visible(shared_spacer.get(), !gtk_widget_get_visible(sel_bar));
   });
-  auto search_popover = share_widget(w.search_popover.get());
-  connect_plain(w.search_entry.get(), "stop-search",
-                [search_popover] { gtk_popover_popdown(GTK_POPOVER(search_popover.get())); });
+  auto search_popover = weak_widget(w.search_popover.get());
+  connect_plain(w.search_entry.get(), "stop-search", [search_popover] {
+    if (auto popover = search_popover->get<GtkPopover>()) gtk_popover_popdown(popover.get());
+  });
   auto entry = share_widget(w.search_entry.get());
   connect_plain(w.search_popover.get(), "show", [entry] { gtk_widget_grab_focus(entry.get()); });
   connect_plain(w.search_popover.get(), "closed",
