@@ -179,8 +179,14 @@ TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
 TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
   MainWindow& w = open(default_state(system_zone_name()));
   GtkWidget* first_row = w.rows[0].row.get();
+  int touched = 0;
+  auto count = +[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); };
+  g_signal_connect(w.rows[0].name.get(), "notify::label", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows[0].zone.get(), "notify::label", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows[0].zone.get(), "notify::tooltip-text", G_CALLBACK(count), &touched);
   render_rows(window_);
   EXPECT_EQ(w.rows[0].row.get(), first_row);  // a plain re-render updates in place
+  EXPECT_EQ(touched, 0);                       // and leaves unchanged texts alone
 
   w.engine.state.cities[0].tags.push_back(Tag{TagKind::Person, "émile"});
   render_rows(window_);

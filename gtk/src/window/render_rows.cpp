@@ -30,6 +30,13 @@ void set_text_if_changed(GtkWidget* label, const std::string& text) {
   }
 }
 
+// Setting a tooltip always re-queries it, so a render that changes nothing
+// leaves it alone. The toolkit keeps an empty tooltip as none.
+void set_tooltip_if_changed(GtkWidget* widget, const std::string& text) {
+  const char* current = gtk_widget_get_tooltip_text(widget);
+  if (text != (current != nullptr ? current : "")) gtk_widget_set_tooltip_text(widget, text.c_str());
+}
+
 // The first character of a label in upper case (which may be several).
 std::string initial_of(const std::string& label) {
   if (label.empty()) return {};
@@ -428,7 +435,7 @@ void render_rows(const MainWindowPtr& window) {
     const RowWidgets& rw = w.rows[i];
     set_text_if_changed(rw.name.get(), r.name);
     set_text_if_changed(rw.zone.get(), r.zone_label);
-    gtk_widget_set_tooltip_text(rw.zone.get(), r.offset_text.c_str());
+    set_tooltip_if_changed(rw.zone.get(), r.offset_text);
     set_text_if_changed(rw.time.get(), r.time_text);
     toggle_css_class(rw.time.get(), "selected", r.sel_state == 1);
     toggle_css_class(rw.time.get(), "anchor", r.sel_state == 2);
