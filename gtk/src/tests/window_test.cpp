@@ -271,6 +271,10 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
     render_rows(window_);  // an unchanged selection does not restart the delay
   }
   EXPECT_TRUE(gtk_widget_get_visible(w.sel_bar.get()));
+  // The spacer gives way to the selection bar, so the now pill stays at the end.
+  GtkWidget* spacer = gtk_widget_get_prev_sibling(w.sel_bar.get());
+  EXPECT_FALSE(gtk_widget_get_visible(spacer));
+  EXPECT_EQ(gtk_widget_get_next_sibling(w.sel_bar.get()), w.now_button.get());
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
   const gint64 until = g_get_monotonic_time() + 2'500'000;
@@ -282,6 +286,7 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   w.engine.selection.reset();
   render_rows(window_);
   EXPECT_FALSE(gtk_widget_get_visible(w.sel_bar.get()));
+  EXPECT_TRUE(gtk_widget_get_visible(spacer));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
   w.usage_sink.reset();
