@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "lib/gobject_ptr.hpp"
+#include "lib/widget_children.hpp"
 
 namespace {
 
@@ -34,10 +35,7 @@ void logo_finalize(GObject* object) {
 void logo_measure(GtkWidget*, GtkOrientation orientation, int, int* minimum, int* natural,
                   int* minimum_baseline, int* natural_baseline) {
   const int size = orientation == GTK_ORIENTATION_HORIZONTAL ? tav::kLogoWidth : tav::kLogoHeight;
-  *minimum = size;
-  *natural = size;
-  *minimum_baseline = -1;
-  *natural_baseline = -1;
+  tav::answer_measure(size, size, minimum, natural, minimum_baseline, natural_baseline);
 }
 
 void logo_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {

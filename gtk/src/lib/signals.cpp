@@ -9,20 +9,20 @@ using Handler = std::function<void()>;
 
 void free_handler(gpointer data, GClosure*) { delete static_cast<Handler*>(data); }
 
-void run_plain(gpointer, gpointer data) { (*static_cast<Handler*>(data))(); }
-
-void run_notify(GObject*, GParamSpec*, gpointer data) { (*static_cast<Handler*>(data))(); }
+// Connected swapped, so the handler's data comes first whatever arguments
+// the signal passes (a handler reading it from second place would get a
+// coordinate on platforms that pass floating-point arguments on the stack).
+void run_handler(gpointer data) { (*static_cast<Handler*>(data))(); }
 
 }  // namespace
 
 gulong connect_plain(gpointer instance, const char* signal, std::function<void()> handler) {
-  return g_signal_connect_data(instance, signal, G_CALLBACK(run_plain),
-                               new Handler(std::move(handler)), free_handler, GConnectFlags{});
+  return g_signal_connect_data(instance, signal, G_CALLBACK(run_handler),
+                               new Handler(std::move(handler)), free_handler, G_CONNECT_SWAPPED);
 }
 
 gulong connect_notify(gpointer instance, const char* signal, std::function<void()> handler) {
-  return g_signal_connect_data(instance, signal, G_CALLBACK(run_notify),
-                               new Handler(std::move(handler)), free_handler, GConnectFlags{});
+  return connect_plain(instance, signal, std::move(handler));
 }
 
 }  // namespace tav

@@ -7,8 +7,8 @@
 
 namespace tav {
 
-// For signals whose handler takes only the emitting instance ("clicked",
-// "show", "closed", "activate", "stop-search").
+// For any signal whose arguments the handler does not need ("clicked",
+// "show", "closed", a motion controller's "enter" with its coordinates).
 gulong connect_plain(gpointer instance, const char* signal, std::function<void()> handler);
 
 // For "notify::<property>".

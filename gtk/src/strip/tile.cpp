@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "layout/layout.hpp"
+#include "lib/widget_children.hpp"
 #include "style/style.hpp"
 
 struct _TavimorenTile {
@@ -47,8 +48,7 @@ namespace {
 constexpr double kEps = 1e-9;
 
 void tile_dispose(GObject* object) {
-  GtkWidget* widget = GTK_WIDGET(object);
-  while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
+  tav::unparent_children(GTK_WIDGET(object));
   G_OBJECT_CLASS(tavimoren_tile_parent_class)->dispose(object);
 }
 
@@ -61,15 +61,9 @@ void tile_finalize(GObject* object) {
 
 void tile_measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural,
                   int* minimum_baseline, int* natural_baseline) {
-  // The toolkit wants every child measured before it is allocated.
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    gtk_widget_measure(child, orientation, -1, nullptr, nullptr, nullptr, nullptr);
-  }
-  *minimum = 0;
-  *natural = orientation == GTK_ORIENTATION_HORIZONTAL ? 40 : 48;
-  *minimum_baseline = -1;
-  *natural_baseline = -1;
+  tav::measure_children(widget, orientation);
+  tav::answer_measure(0, orientation == GTK_ORIENTATION_HORIZONTAL ? 40 : 48, minimum, natural,
+                      minimum_baseline, natural_baseline);
 }
 
 void tile_size_allocate(GtkWidget* widget, int w, int h, int) {

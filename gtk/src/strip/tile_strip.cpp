@@ -8,6 +8,7 @@
 #include "engine/zone.hpp"
 #include "i18n/messages.hpp"
 #include "lib/css_class.hpp"
+#include "lib/widget_children.hpp"
 #include "strip/tile.hpp"
 #include "style/style.hpp"
 
@@ -79,12 +80,11 @@ GtkAllocation place(GtkWidget* strip, std::int64_t x, int y, std::int64_t w, int
 }
 
 void strip_dispose(GObject* object) {
-  GtkWidget* widget = GTK_WIDGET(object);
   auto* d = TAVIMOREN_TILE_STRIP(object)->d;
   d->slots.clear();
   d->now_mark = nullptr;
   d->sel_box = nullptr;
-  while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
+  tav::unparent_children(GTK_WIDGET(object));
   G_OBJECT_CLASS(tavimoren_tile_strip_parent_class)->dispose(object);
 }
 
@@ -97,19 +97,10 @@ GtkSizeRequestMode strip_request_mode(GtkWidget*) { return GTK_SIZE_REQUEST_CONS
 
 void strip_measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural,
                    int* minimum_baseline, int* natural_baseline) {
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    gtk_widget_measure(child, orientation, -1, nullptr, nullptr, nullptr, nullptr);
-  }
-  if (orientation == GTK_ORIENTATION_HORIZONTAL) {
-    *minimum = 169;
-    *natural = 513;
-  } else {
-    *minimum = 58;
-    *natural = 58;
-  }
-  *minimum_baseline = -1;
-  *natural_baseline = -1;
+  tav::measure_children(widget, orientation);
+  const bool horizontal = orientation == GTK_ORIENTATION_HORIZONTAL;
+  tav::answer_measure(horizontal ? 169 : 58, horizontal ? 513 : 58, minimum, natural,
+                      minimum_baseline, natural_baseline);
 }
 
 void strip_size_allocate(GtkWidget* widget, int width, int, int) {

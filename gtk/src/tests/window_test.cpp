@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/zone.hpp"
 #include "state/state.hpp"
@@ -177,8 +179,14 @@ TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
 TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
   MainWindow& w = open(default_state(system_zone_name()));
   GtkWidget* first_row = w.rows[0].row.get();
+  int touched = 0;
+  auto count = +[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); };
+  g_signal_connect(w.rows[0].name.get(), "notify::label", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows[0].zone.get(), "notify::label", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows[0].zone.get(), "notify::tooltip-text", G_CALLBACK(count), &touched);
   render_rows(window_);
   EXPECT_EQ(w.rows[0].row.get(), first_row);  // a plain re-render updates in place
+  EXPECT_EQ(touched, 0);                       // and leaves unchanged texts alone
 
   w.engine.state.cities[0].tags.push_back(Tag{TagKind::Person, "émile"});
   render_rows(window_);
@@ -189,6 +197,45 @@ TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
   GtkWidget* tag = gtk_widget_get_first_child(tag_add_parent);
   GtkWidget* initial = gtk_widget_get_first_child(gtk_button_get_child(GTK_BUTTON(tag)));
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(initial)), "É");
+}
+
+TEST_F(WindowTest, PopoversCloseFromTheirOwnControls) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  auto* search = GTK_POPOVER(w.search_popover.get());
+  gtk_popover_popup(search);
+  run_until([&] { return gtk_widget_get_mapped(w.search_entry.get()); });
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == w.search_entry.get() || gtk_widget_is_ancestor(focus, w.search_entry.get()));
+  gtk_editable_set_text(GTK_EDITABLE(w.search_entry.get()), "tokyo");
+  g_signal_emit_by_name(w.search_entry.get(), "stop-search");
+  run_until([&] { return !gtk_widget_get_visible(w.search_popover.get()); });
+  EXPECT_FALSE(gtk_widget_get_visible(w.search_popover.get()));
+  EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search_entry.get())), "");
+
+  gtk_popover_popup(GTK_POPOVER(w.reset_popover.get()));
+  run_until([&] { return gtk_widget_get_mapped(w.reset_cancel.get()); });
+  ASSERT_TRUE(gtk_widget_get_visible(w.reset_popover.get()));
+  g_signal_emit_by_name(w.reset_cancel.get(), "clicked");
+  run_until([&] { return !gtk_widget_get_visible(w.reset_popover.get()); });
+  EXPECT_FALSE(gtk_widget_get_visible(w.reset_popover.get()));
+}
+
+// Handlers on a popover's own descendants must not keep the popover (and so
+// themselves) alive once the window and its record are gone.
+TEST_F(WindowTest, ClosingTheWindowReleasesItsWidgets) {
+  MainWindow& w = open(default_state(system_zone_name()));
+  std::vector<std::unique_ptr<WeakObject>> watched;
+  for (GtkWidget* widget : {w.window.get(), w.reset_popover.get(), w.search_popover.get(),
+                            w.search_entry.get(), w.copy_popover.get(), w.rows[0].strip.get()}) {
+    watched.push_back(std::make_unique<WeakObject>(widget));
+  }
+  gtk_window_destroy(GTK_WINDOW(w.window.get()));
+  window_.reset();
+  run_until([] { return false; });
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    EXPECT_EQ(watched[i]->get(), nullptr) << "widget " << i << " is still alive";
+  }
 }
 
 TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
@@ -224,6 +271,10 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
     render_rows(window_);  // an unchanged selection does not restart the delay
   }
   EXPECT_TRUE(gtk_widget_get_visible(w.sel_bar.get()));
+  // The spacer gives way to the selection bar, so the now pill stays at the end.
+  GtkWidget* spacer = gtk_widget_get_prev_sibling(w.sel_bar.get());
+  EXPECT_FALSE(gtk_widget_get_visible(spacer));
+  EXPECT_EQ(gtk_widget_get_next_sibling(w.sel_bar.get()), w.now_button.get());
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
   const gint64 until = g_get_monotonic_time() + 2'500'000;
@@ -235,6 +286,7 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   w.engine.selection.reset();
   render_rows(window_);
   EXPECT_FALSE(gtk_widget_get_visible(w.sel_bar.get()));
+  EXPECT_TRUE(gtk_widget_get_visible(spacer));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
   w.usage_sink.reset();

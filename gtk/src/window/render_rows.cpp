@@ -18,6 +18,7 @@
 #include "strip/tile_strip.hpp"
 #include "view/rows_view.hpp"
 #include "window/main_window.hpp"
+#include "window/widget_build.hpp"
 #include "wrap/wrap_box.hpp"
 
 namespace tav {
@@ -29,19 +30,12 @@ void set_text_if_changed(GtkWidget* label, const std::string& text) {
   }
 }
 
-void set_accessible_label(GtkWidget* widget, const std::string& text) {
-  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 text.c_str(), -1);
+// Setting a tooltip always re-queries it, so a render that changes nothing
+// leaves it alone. The toolkit keeps an empty tooltip as none.
+void set_tooltip_if_changed(GtkWidget* widget, const std::string& text) {
+  const char* current = gtk_widget_get_tooltip_text(widget);
+  if (text != (current != nullptr ? current : "")) gtk_widget_set_tooltip_text(widget, text.c_str());
 }
-
-GtkWidget* label_x0(const std::string& text, const char* css_class) {
-  GtkWidget* label = gtk_label_new(text.c_str());
-  gtk_label_set_xalign(GTK_LABEL(label), 0);
-  if (css_class != nullptr) gtk_widget_add_css_class(label, css_class);
-  return label;
-}
-
-void append(GtkWidget* parent, GtkWidget* child) { gtk_box_append(GTK_BOX(parent), child); }
 
 // The first character of a label in upper case (which may be several).
 std::string initial_of(const std::string& label) {
@@ -78,17 +72,17 @@ RowWidgets build_city_row(const MainWindowPtr& window, const RowView& r, std::si
   MainWindow& w = *window;
   RowWidgets widgets;
   const std::string& name = r.name;
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
+  GtkWidget* row = hbox(16);
   gtk_widget_add_css_class(row, "row");
   if (r.is_temp) gtk_widget_add_css_class(row, "temp");
 
-  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* column = vbox(2);
   gtk_widget_set_size_request(column, 220, -1);
   gtk_widget_set_hexpand(column, FALSE);
   gtk_widget_set_valign(column, GTK_ALIGN_CENTER);
   gtk_size_group_add_widget(w.name_group.get(), column);
 
-  GtkWidget* name_line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* name_line = hbox(6);
   GtkWidget* name_label = label_x0(name, "city-name");
   gtk_label_set_ellipsize(GTK_LABEL(name_label), PANGO_ELLIPSIZE_END);
   GtkWidget* zone_label = label_x0(r.zone_label, "tz-chip");
@@ -104,7 +98,7 @@ RowWidgets build_city_row(const MainWindowPtr& window, const RowView& r, std::si
     append(name_line, home);
   }
 
-  GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  GtkWidget* actions = hbox(2);
   gtk_widget_add_css_class(actions, "row-actions");
   gtk_widget_set_hexpand(actions, TRUE);
   gtk_widget_set_halign(actions, GTK_ALIGN_END);
@@ -143,11 +137,11 @@ RowWidgets build_city_row(const MainWindowPtr& window, const RowView& r, std::si
   GtkWidget* time = label_x0(r.time_text, "time");
   append(column, time);
 
-  GtkWidget* meta = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  GtkWidget* meta = hbox(10);
   gtk_widget_add_css_class(meta, "meta");
-  GtkWidget* status_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* status_box = hbox(6);
   gtk_widget_add_css_class(status_box, "status");
-  GtkWidget* dot = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  GtkWidget* dot = hbox(0);
   gtk_widget_add_css_class(dot, "dot");
   gtk_widget_set_valign(dot, GTK_ALIGN_CENTER);
   GtkWidget* status = label_x0(r.status, "status");
@@ -161,7 +155,7 @@ RowWidgets build_city_row(const MainWindowPtr& window, const RowView& r, std::si
   GtkWidget* tag_add = gtk_button_new();
   gtk_widget_add_css_class(tag_add, "flat");
   gtk_widget_add_css_class(tag_add, "tag-add");
-  GtkWidget* tag_add_content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  GtkWidget* tag_add_content = hbox(2);
   append(tag_add_content, gtk_label_new("+"));
   GtkWidget* tag_icon = gtk_image_new_from_icon_name("tavimoren-tag-symbolic");
   gtk_image_set_pixel_size(GTK_IMAGE(tag_icon), 11);
@@ -181,7 +175,7 @@ RowWidgets build_city_row(const MainWindowPtr& window, const RowView& r, std::si
       GtkWidget* button = gtk_button_new();
       gtk_widget_add_css_class(button, "tag");
       if (team) gtk_widget_add_css_class(button, "team");
-      GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+      GtkWidget* content = hbox(4);
       if (team) {
         GtkWidget* icon = gtk_image_new_from_icon_name("system-users-symbolic");
         gtk_image_set_pixel_size(GTK_IMAGE(icon), 11);
@@ -283,10 +277,7 @@ void build_empty_state(MainWindow& w, Instant now) {
   gtk_widget_add_css_class(search, "flat");
   gtk_widget_set_halign(search, GTK_ALIGN_CENTER);
   gtk_actionable_set_action_name(GTK_ACTIONABLE(search), "win.search");
-  append(empty, title);
-  append(empty, text);
-  append(empty, add_own);
-  append(empty, search);
+  append_all(empty, {title, text, add_own, search});
 }
 
 struct DebouncedSelection {
@@ -444,7 +435,7 @@ void render_rows(const MainWindowPtr& window) {
     const RowWidgets& rw = w.rows[i];
     set_text_if_changed(rw.name.get(), r.name);
     set_text_if_changed(rw.zone.get(), r.zone_label);
-    gtk_widget_set_tooltip_text(rw.zone.get(), r.offset_text.c_str());
+    set_tooltip_if_changed(rw.zone.get(), r.offset_text);
     set_text_if_changed(rw.time.get(), r.time_text);
     toggle_css_class(rw.time.get(), "selected", r.sel_state == 1);
     toggle_css_class(rw.time.get(), "anchor", r.sel_state == 2);

@@ -5,6 +5,7 @@
 
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
+#include "window/widget_build.hpp"
 
 namespace tav {
 namespace {
@@ -14,8 +15,7 @@ void set_label(const WidgetRef& label, const std::string& text) {
 }
 
 void set_accessible_label(const WidgetRef& widget, const std::string& text) {
-  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 text.c_str(), -1);
+  tav::set_accessible_label(widget.get(), text);
 }
 
 void set_tooltip_and_label(const WidgetRef& widget, const std::string& text) {

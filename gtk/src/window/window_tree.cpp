@@ -16,6 +16,7 @@
 #include "analytics.hpp"
 #include "style/style.hpp"
 #include "window/main_window.hpp"
+#include "window/widget_build.hpp"
 #include "window/window_texts.hpp"
 
 namespace tav {
@@ -34,24 +35,14 @@ std::shared_ptr<GtkWidget> share_widget(GtkWidget* widget) {
   return {widget, [](GtkWidget* w) { g_object_unref(w); }};
 }
 
-GtkWidget* box(GtkOrientation orientation, int spacing) { return gtk_box_new(orientation, spacing); }
-GtkWidget* hbox(int spacing) { return box(GTK_ORIENTATION_HORIZONTAL, spacing); }
-GtkWidget* vbox(int spacing) { return box(GTK_ORIENTATION_VERTICAL, spacing); }
-
-GtkWidget* with_class(GtkWidget* widget, const char* css_class) {
-  gtk_widget_add_css_class(widget, css_class);
-  return widget;
-}
-
-GtkWidget* label_x0(const char* text = "") {
-  GtkWidget* label = gtk_label_new(text);
-  gtk_label_set_xalign(GTK_LABEL(label), 0);
-  return label;
+// A copyable weak reference, for handlers on a widget inside the one they
+// act on: a strong one would keep that ancestor, and so the handler itself,
+// alive forever.
+std::shared_ptr<WeakObject> weak_widget(GtkWidget* widget) {
+  return std::make_shared<WeakObject>(widget);
 }
 
 GtkWidget* icon_button(const char* icon) { return gtk_button_new_from_icon_name(icon); }
-
-void append(GtkWidget* parent, GtkWidget* child) { gtk_box_append(GTK_BOX(parent), child); }
 
 // Buttons whose role is not a plain button must get it at creation.
 GtkWidget* button_with_role(GtkAccessibleRole role) {
@@ -73,9 +64,7 @@ std::vector<CopyFormatItem> build_copy_format_items(GtkWidget* menu_box) {
     gtk_widget_set_opacity(check, 0);
     GtkWidget* name = with_class(label_x0(), "cm-name");
     GtkWidget* hint = with_class(label_x0(), "cm-hint");
-    append(line, check);
-    append(line, name);
-    append(line, hint);
+    append_all(line, {check, name, hint});
     GtkWidget* preview = with_class(label_x0(), "cm-preview");
     gtk_label_set_wrap(GTK_LABEL(preview), TRUE);
     gtk_label_set_wrap_mode(GTK_LABEL(preview), PANGO_WRAP_WORD_CHAR);
@@ -128,11 +117,7 @@ void build_copy_menu(MainWindow& w) {
   append(lang_line, lang_head);
   append(lang_line, lang_drop);
   GtkWidget* formats_head = with_class(label_x0(), "cm-head");
-  append(menu, share_head);
-  append(menu, share_button);
-  append(menu, separator);
-  append(menu, lang_line);
-  append(menu, formats_head);
+  append_all(menu, {share_head, share_button, separator, lang_line, formats_head});
   w.format_items = build_copy_format_items(menu);
   gtk_popover_set_child(GTK_POPOVER(popover), menu);
 
@@ -207,9 +192,7 @@ GtkWidget* build_header(MainWindow& w, GtkWidget* header) {
   GtkWidget* confirm_button = with_class(gtk_button_new_with_label(""), "destructive-action");
   append(buttons, cancel);
   append(buttons, confirm_button);
-  append(confirm, question);
-  append(confirm, detail);
-  append(confirm, buttons);
+  append_all(confirm, {question, detail, buttons});
   gtk_popover_set_child(GTK_POPOVER(reset_popover), confirm);
   adw_header_bar_pack_end(ADW_HEADER_BAR(header), end_box);
 
@@ -258,21 +241,14 @@ GtkWidget* build_content(MainWindow& w, GtkWidget* content) {
   append(split, copy_more);
   GtkWidget* clear = with_class(icon_button("window-close-symbolic"), "flat");
   gtk_widget_set_valign(clear, GTK_ALIGN_CENTER);
-  append(sel_bar, sel_label);
-  append(sel_bar, split);
-  append(sel_bar, clear);
+  append_all(sel_bar, {sel_label, split, clear});
   GtkWidget* now_button = with_class(gtk_button_new_with_label(""), "now-pill");
   gtk_widget_set_valign(now_button, GTK_ALIGN_CENTER);
   for (GtkWidget* b : {prev, next, clear}) {
     gtk_widget_set_tooltip_text(b, "");
     gtk_accessible_update_property(GTK_ACCESSIBLE(b), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
   }
-  append(day_bar, prev);
-  append(day_bar, day_label);
-  append(day_bar, next);
-  append(day_bar, spacer);
-  append(day_bar, sel_bar);
-  append(day_bar, now_button);
+  append_all(day_bar, {prev, day_label, next, spacer, sel_bar, now_button});
 
   GtkWidget* stack = gtk_stack_new();
   GtkWidget* scroller = with_class(gtk_scrolled_window_new(), "cities");
@@ -313,17 +289,19 @@ GtkWidget* build_content(MainWindow& w, GtkWidget* content) {
 
 void connect_window(const MainWindowPtr& window, GtkWidget* spacer) {
   MainWindow& w = *window;
-  auto popover = share_widget(w.reset_popover.get());
-  connect_plain(w.reset_cancel.get(), "clicked",
-                [popover] { gtk_popover_popdown(GTK_POPOVER(popover.get())); });
+  auto reset_popover = weak_widget(w.reset_popover.get());
+  connect_plain(w.reset_cancel.get(), "clicked", [reset_popover] {
+    if (auto popover = reset_popover->get<GtkPopover>()) gtk_popover_popdown(popover.get());
+  });
   auto shared_spacer = share_widget(spacer);
   GtkWidget* sel_bar = w.sel_bar.get();
   connect_notify(sel_bar, "notify::visible", [shared_spacer, sel_bar] {
     gtk_widget_set_visible(shared_spacer.get(), !gtk_widget_get_visible(sel_bar));
   });
-  auto search_popover = share_widget(w.search_popover.get());
-  connect_plain(w.search_entry.get(), "stop-search",
-                [search_popover] { gtk_popover_popdown(GTK_POPOVER(search_popover.get())); });
+  auto search_popover = weak_widget(w.search_popover.get());
+  connect_plain(w.search_entry.get(), "stop-search", [search_popover] {
+    if (auto popover = search_popover->get<GtkPopover>()) gtk_popover_popdown(popover.get());
+  });
   auto entry = share_widget(w.search_entry.get());
   connect_plain(w.search_popover.get(), "show", [entry] { gtk_widget_grab_focus(entry.get()); });
   connect_plain(w.search_popover.get(), "closed",

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/idle.hpp"
+#include "lib/widget_children.hpp"
 
 struct _TavimorenWrapBox {
   GtkWidget parent_instance;
@@ -46,8 +47,7 @@ GtkWidget* wrap_box_new(std::int32_t column_spacing, std::int32_t row_spacing) {
 namespace {
 
 void wrap_box_dispose(GObject* object) {
-  GtkWidget* widget = GTK_WIDGET(object);
-  while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
+  tav::unparent_children(GTK_WIDGET(object));
   G_OBJECT_CLASS(tavimoren_wrap_box_parent_class)->dispose(object);
 }
 
@@ -87,10 +87,7 @@ void wrap_box_measure(GtkWidget* widget, GtkOrientation orientation, int, int* m
   } else {
     for (const auto& [w, h] : layout.sizes) size = std::max(size, w);
   }
-  *minimum = size;
-  *natural = size;
-  *minimum_baseline = -1;
-  *natural_baseline = -1;
+  tav::answer_measure(size, size, minimum, natural, minimum_baseline, natural_baseline);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// What the custom widget classes do alike with their children and their
+// measuring.
+#include <gtk/gtk.h>
+
+namespace tav {
+
+// A widget's dispose must leave it without children before chaining up.
+inline void unparent_children(GtkWidget* widget) {
+  while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
+}
+
+// The toolkit wants every child measured before it is allocated, also where
+// the parent's own size does not depend on them.
+inline void measure_children(GtkWidget* widget, GtkOrientation orientation) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    gtk_widget_measure(child, orientation, -1, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+// The answer of a measure function for a widget without baselines.
+inline void answer_measure(int minimum_size, int natural_size, int* minimum, int* natural,
+                           int* minimum_baseline, int* natural_baseline) {
+  *minimum = minimum_size;
+  *natural = natural_size;
+  *minimum_baseline = -1;
+  *natural_baseline = -1;
+}
+
+}  // namespace tav
