@@ -22,17 +22,13 @@ struct LocalReading {
   OffsetMinutes offset;
 };
 
+LocalReading reading_of(Instant local_ms, OffsetMinutes offset) {
+  return {floor_div(local_ms, kMsPerDay), floor_mod(local_ms, kMsPerDay), offset};
+}
+
 LocalReading read_local(std::string_view zone, Instant t) {
   const OffsetMinutes offset = offset_minutes(zone, t);
-  const Instant local = add_ms(t, static_cast<std::int64_t>(offset) * kMsPerMinute);
-  // Floored by hand: day * kMsPerDay can leave the 64-bit range at the far ends.
-  std::int64_t day = local / kMsPerDay;
-  std::int64_t ms_of_day = local % kMsPerDay;
-  if (ms_of_day < 0) {
-    ms_of_day += kMsPerDay;
-    --day;
-  }
-  return {day, ms_of_day, offset};
+  return reading_of(add_ms(t, static_cast<std::int64_t>(offset) * kMsPerMinute), offset);
 }
 
 int hour_of(const LocalReading& r) { return static_cast<int>(r.ms_of_day / kMsPerHour); }
@@ -55,10 +51,7 @@ std::int64_t span_length(Instant start, Instant end) {
   return length;
 }
 
-}  // namespace
-
-LocalParts local_parts(std::string_view zone, Instant t) {
-  const LocalReading r = read_local(zone, t);
+LocalParts parts_of(const LocalReading& r) {
   const CivilDate date = civil_from_days(r.day);
   LocalParts parts;
   parts.year = static_cast<std::int32_t>(date.year);
@@ -69,6 +62,14 @@ LocalParts local_parts(std::string_view zone, Instant t) {
   parts.minute = static_cast<std::uint8_t>(minute_of(r));
   parts.weekday = static_cast<std::uint8_t>(weekday_of_day(r.day));
   return parts;
+}
+
+}  // namespace
+
+LocalParts local_parts(std::string_view zone, Instant t) { return parts_of(read_local(zone, t)); }
+
+LocalParts local_parts_of_reading(Instant local_ms, OffsetMinutes offset) {
+  return parts_of(reading_of(local_ms, offset));
 }
 
 TimeParts time_parts(int hour, int minute, const Language& language) {

@@ -35,6 +35,8 @@ struct LocalParts {
 
 // The local date and time of the instant in the zone (offset at the instant).
 LocalParts local_parts(std::string_view zone, Instant t);
+// The local date and time of a wall-clock reading in ms.
+LocalParts local_parts_of_reading(Instant local_ms, OffsetMinutes offset);
 
 TimeParts time_parts(int hour, int minute, const Language& language);
 std::string format_time(int hour, int minute, bool hour12, const Language& language);

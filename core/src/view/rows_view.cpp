@@ -12,21 +12,6 @@
 namespace tav {
 namespace {
 
-struct LocalClock {
-  int hour = 0;
-  int minute = 0;
-  std::int64_t days = 0;  // local days since 1970-01-01
-};
-
-LocalClock local_clock(std::string_view zone, Instant t) {
-  const Instant local = add_ms(t, std::int64_t{offset_minutes(zone, t)} * kMsPerMinute);
-  const std::int64_t time_of_day = floor_mod(local, kMsPerDay);
-  return {static_cast<int>(time_of_day / kMsPerHour),
-          static_cast<int>(time_of_day % kMsPerHour / kMsPerMinute), floor_div(local, kMsPerDay)};
-}
-
-std::size_t weekday_of(std::int64_t days) { return static_cast<std::size_t>(floor_mod(days + 4, 7)); }
-
 std::string two_digits(int value) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "%02d", value);
@@ -118,8 +103,7 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     const std::int64_t day_tile = day_first_tile(timeline, tile);
     if (day_tile != reference_day) {
       reference_day = day_tile;
-      reference_minute =
-          local_clock(context.zone, tile_start(timeline, day_tile)).minute;
+      reference_minute = local_parts(context.zone, tile_start(timeline, day_tile)).minute;
     }
 
     TileView view;
@@ -131,7 +115,7 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     view.is_day = hour == 0;
     if (view.is_day) {
       const Instant start = tile_start(timeline, tile);
-      const std::size_t weekday = weekday_of(local_clock(context.zone, start).days);
+      const std::size_t weekday = local_parts(context.zone, start).weekday;
       view.label += list_sep;
       view.label += words.weekdays[weekday];
       view.small = word_or_none(words.weekdaysTile[weekday]);
@@ -179,10 +163,10 @@ std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant r
                                           engine.selection->end, hour12, now, language);
       view.sel_state = engine.selection->row == row ? 2 : 1;
     } else {
-      const LocalClock clock = local_clock(city.zone, now);
+      const LocalParts clock = local_parts(city.zone, now);
       view.time_text = format_time(clock.hour, clock.minute, hour12, language);
     }
-    const Status status = status_of(local_clock(city.zone, reference).hour);
+    const Status status = status_of(local_parts(city.zone, reference).hour);
     view.status = std::string(lookup_text(language, status.key));
     view.status_kind = status.kind;
     view.is_home = row < saved && row == engine.state.home;
