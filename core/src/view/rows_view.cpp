@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "abbr/abbr.hpp"
 #include "cities/localized.hpp"
@@ -133,17 +132,6 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
 }
 
 }  // namespace
-
-std::string utc_offset_text(OffsetMinutes offset) {
-  const int magnitude = std::abs(offset);
-  std::string text = offset < 0 ? "UTC\u2212" : "UTC+";
-  text += std::to_string(magnitude / 60);
-  if (magnitude % 60 != 0) {
-    text += ':';
-    text += two_digits(magnitude % 60);
-  }
-  return text;
-}
 
 std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant reference,
                                     std::string_view home_zone, const Language& language) {
