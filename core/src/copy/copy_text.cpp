@@ -251,11 +251,7 @@ std::string zone_long_name(const ZoneNames& zone_names, std::string_view zone, I
   if (zone == "UTC" || zone == "Etc/UTC" || zone == "Etc/UCT" || zone == "Etc/Zulu" ||
       zone == "Etc/Universal")
     return "Coordinated Universal Time";
-  const std::size_t slash = zone.rfind('/');
-  std::string place(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
-  for (char& c : place)
-    if (c == '_') c = ' ';
-  return place + " Time";
+  return zone_place_name(zone) + " Time";
 }
 
 std::string html_escape(std::string_view text) {

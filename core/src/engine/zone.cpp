@@ -124,6 +124,13 @@ std::string_view canonical_zone_id(std::string_view id) {
   return id;
 }
 
+std::string zone_place_name(std::string_view id) {
+  const std::size_t slash = id.rfind('/');
+  std::string name(slash == std::string_view::npos ? id : id.substr(slash + 1));
+  std::replace(name.begin(), name.end(), '_', ' ');
+  return name;
+}
+
 std::string system_zone_name() {
   if (const char* tz = std::getenv("TZ")) {
     std::string_view rest(tz);

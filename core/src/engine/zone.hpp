@@ -28,6 +28,9 @@ std::optional<ZoneHandle> zone_lookup(std::string_view id);
 // The current identifier for one of the legacy names, else the input itself.
 std::string_view canonical_zone_id(std::string_view id);
 
+// The last part of an identifier as words: "America/Los_Angeles" gives "Los Angeles".
+std::string zone_place_name(std::string_view id);
+
 // The system's zone: TZ, then the system's own setting, else "UTC".
 std::string system_zone_name();
 

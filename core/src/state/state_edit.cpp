@@ -20,13 +20,6 @@ bool is_built_in_language(std::string_view code) {
                      [code](const Language* language) { return language->code() == code; });
 }
 
-std::string name_from_zone_id(std::string_view zone) {
-  std::size_t slash = zone.rfind('/');
-  std::string name(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
-  std::replace(name.begin(), name.end(), '_', ' ');
-  return name;
-}
-
 // Trims Unicode White_Space from both ends, then keeps the first
 // kTagLabelChars characters; the cut is not trimmed again.
 std::string clean_tag_label(std::string_view label) {
@@ -64,7 +57,7 @@ CityEntry home_city_for_zone(std::string_view zone) {
   std::string_view usable = zone;
   if (usable.empty() || !zone_lookup(usable)) usable = "UTC";
   if (std::optional<City> city = city_for_zone(usable)) return new_city_entry(city->name, usable);
-  return new_city_entry(name_from_zone_id(usable), usable);
+  return new_city_entry(zone_place_name(usable), usable);
 }
 
 std::vector<CityEntry> default_cities() {
