@@ -79,14 +79,17 @@ TimeParts time_parts(int hour, int minute, const Language& language) {
           hour < 12 ? words.am : words.pm};
 }
 
+std::string fill_time_template(std::string_view text, TimeParts parts) {
+  return fill_template(text, {{"h", std::move(parts.h)},
+                              {"HH", std::move(parts.HH)},
+                              {"mm", std::move(parts.mm)},
+                              {"ap", std::move(parts.ap)}});
+}
+
 std::string format_time(int hour, int minute, bool hour12, const Language& language) {
-  TimeParts p = time_parts(hour, minute, language);
   const Formats& formats = language.file.formats;
-  return fill_template(hour12 ? formats.time12 : formats.time24,
-                       {{"h", std::move(p.h)},
-                        {"HH", std::move(p.HH)},
-                        {"mm", std::move(p.mm)},
-                        {"ap", std::move(p.ap)}});
+  return fill_time_template(hour12 ? formats.time12 : formats.time24,
+                            time_parts(hour, minute, language));
 }
 
 std::string format_time_current(int hour, int minute, bool hour12) {
@@ -136,11 +139,7 @@ std::optional<std::string> format_shared_range(int start_hour, int start_minute,
   if (!hour12 || !formats.range12Shared || (start_hour < 12) != (end_hour < 12))
     return std::nullopt;
   auto bare = [&](int hour, int minute) {
-    TimeParts p = time_parts(hour, minute, language);
-    return fill_template(formats.time12Bare, {{"h", std::move(p.h)},
-                                              {"HH", std::move(p.HH)},
-                                              {"mm", std::move(p.mm)},
-                                              {"ap", std::move(p.ap)}});
+    return fill_time_template(formats.time12Bare, time_parts(hour, minute, language));
   };
   return fill_template(*formats.range12Shared,
                        {{"a", bare(start_hour, start_minute)},
