@@ -1,11 +1,11 @@
 #include "state/state.hpp"
 
+#include "cities/fold.hpp"
 #include "cities/lookup.hpp"
 #include "engine/zone.hpp"
 #include "i18n/language.hpp"
 
 #include <glib.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -31,20 +31,11 @@ std::string clean_tag_label(std::string_view label) {
   } else {
     valid.assign(label);
   }
-  // Character boundaries of the whole text, so both ends can be trimmed.
-  std::vector<std::pair<std::size_t, gunichar>> chars;
-  for (const char* p = valid.data(); p < valid.data() + valid.size(); p = g_utf8_next_char(p)) {
-    chars.emplace_back(static_cast<std::size_t>(p - valid.data()), g_utf8_get_char(p));
-  }
-  std::size_t first = 0;
-  std::size_t last = chars.size();
-  while (first < last && u_isUWhiteSpace(static_cast<UChar32>(chars[first].second))) ++first;
-  while (last > first && u_isUWhiteSpace(static_cast<UChar32>(chars[last - 1].second))) --last;
-  last = std::min(last, first + kTagLabelChars);
-  if (first == last) return {};
-  std::size_t begin = chars[first].first;
-  std::size_t end = last < chars.size() ? chars[last].first : valid.size();
-  return valid.substr(begin, end - begin);
+  const std::string_view trimmed = trim_white_space(valid);
+  const char* cut = trimmed.data();
+  const char* const end = trimmed.data() + trimmed.size();
+  for (std::size_t n = 0; n < kTagLabelChars && cut < end; ++n) cut = g_utf8_next_char(cut);
+  return std::string(trimmed.substr(0, static_cast<std::size_t>(cut - trimmed.data())));
 }
 
 }  // namespace
