@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "abbr/abbr.hpp"
+#include "cities/per_code_cache.hpp"
 #include "embed.hpp"
 #include "engine/fatal.hpp"
 
@@ -242,23 +242,8 @@ LanguageNames language_names_from(std::string_view names_json) {
 }
 
 const LanguageNames& language_names_for_code(std::string_view code) {
-  struct Slot {
-    std::once_flag once;
-    const LanguageNames* names = nullptr;
-  };
-  static std::mutex slots_lock;
-  static auto* slots = new std::unordered_map<std::string, Slot*>;
-  Slot* slot = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(slots_lock);
-    Slot*& entry = (*slots)[std::string(code)];
-    if (!entry) entry = new Slot;
-    slot = entry;
-  }
-  std::call_once(slot->once, [&] {
-    slot->names = new LanguageNames(language_names_from(builtin_names_json(code)));
-  });
-  return *slot->names;
+  static auto* cache = new PerCodeCache<LanguageNames>;
+  return cache->get(code, [code] { return language_names_from(builtin_names_json(code)); });
 }
 
 const ZoneNames& zone_long_names() {
