@@ -150,6 +150,15 @@ Instant add_ms(Instant t, std::int64_t delta) {
   return out;
 }
 
+std::int64_t ms_between(Instant start, Instant end) {
+  std::int64_t length = 0;
+  if (__builtin_sub_overflow(end, start, &length)) {
+    return end > start ? std::numeric_limits<std::int64_t>::max()
+                       : std::numeric_limits<std::int64_t>::min();
+  }
+  return length;
+}
+
 namespace {
 
 Instant mul_ms(std::int64_t count, std::int64_t unit) {

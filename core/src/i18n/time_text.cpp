@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "i18n/messages.hpp"
 
@@ -41,14 +40,6 @@ std::size_t weekday_of_day(std::int64_t day) { return static_cast<std::size_t>(f
 // The reader guarantees 7 weekday words, so the index is always in range.
 const std::string& weekday_word(const Language& language, std::int64_t day) {
   return language.file.date.weekdays[weekday_of_day(day)];
-}
-
-// end - start, held at the ends of the range instead of overflowing.
-std::int64_t span_length(Instant start, Instant end) {
-  std::int64_t length = 0;
-  if (__builtin_sub_overflow(end, start, &length))
-    return end > start ? INT64_MAX : INT64_MIN;
-  return length;
 }
 
 LocalParts parts_of(const LocalReading& r) {
@@ -226,7 +217,7 @@ std::string format_selection_summary(std::string_view zone, Instant start, Insta
   // The separator is the same in every language.
   return format_range(zone, start, end, hour12, language) + " \u00b7 " +
          format_date(parts, show_year, language) + " \u00b7 " +
-         format_duration(span_length(start, end), language);
+         format_duration(ms_between(start, end), language);
 }
 
 }  // namespace tav

@@ -47,8 +47,7 @@ Columns selection_columns(const Engine& engine) {
   if (lo < hi) {
     columns.visible = true;
     columns.first = static_cast<std::size_t>(floor_div(lo - timeline.start, kMsPerHour));
-    columns.last =
-        static_cast<std::size_t>(-floor_div(-(hi - timeline.start), kMsPerHour) - 1);
+    columns.last = static_cast<std::size_t>(ceil_div(hi - timeline.start, kMsPerHour) - 1);
   }
   return columns;
 }
