@@ -1,7 +1,6 @@
 #include "view/rows_view.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "abbr/abbr.hpp"
 #include "cities/localized.hpp"
@@ -10,12 +9,6 @@
 
 namespace tav {
 namespace {
-
-std::string two_digits(int value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%02d", value);
-  return buffer;
-}
 
 struct Status {
   std::string_view key;
@@ -109,7 +102,7 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     view.label = tr_in(context.language, "row.tile",
                        {{"name", context.name},
                         {"time", format_time(hour, minute, hour12, context.language)}});
-    if (minute != reference_minute) view.sup = ":" + two_digits(minute);
+    if (minute != reference_minute) view.sup = ":" + time_parts(hour, minute, context.language).mm;
     view.is_day = hour == 0;
     if (view.is_day) {
       const Instant start = tile_start(timeline, tile);
