@@ -30,23 +30,6 @@ struct AbbreviationTable {
   std::unordered_map<std::string, AbbreviationList, IdHash, std::equal_to<>> by_zone;
 };
 
-// "+60", "-300", "0": a signed 32-bit decimal with an optional sign and
-// nothing else.
-std::optional<OffsetMinutes> parse_offset_key(std::string_view key) {
-  const bool negative = !key.empty() && key.front() == '-';
-  std::string_view digits = key;
-  if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  const std::string_view number = negative ? key : digits;
-  OffsetMinutes value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
-
 // The table nests two levels (zones, then offsets); a little room is left
 // for a later form of the file.
 constexpr int kMaxNesting = 8;
@@ -76,6 +59,21 @@ const AbbreviationTable& table() {
 
 }  // namespace
 
+std::optional<OffsetMinutes> parse_offset_key(std::string_view key) {
+  const bool negative = !key.empty() && key.front() == '-';
+  std::string_view digits = key;
+  if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const std::string_view number = negative ? key : digits;
+  OffsetMinutes value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
 AbbreviationList parse_abbreviation_entry(const nlohmann::ordered_json& value) {
   AbbreviationList list;
   if (!value.is_object()) return list;
@@ -103,15 +101,19 @@ std::string zone_label(std::string_view zone, Instant t) {
   const OffsetMinutes offset = offset_minutes(zone, t);
   if (const auto abbreviation = zone_abbreviation(zone, offset)) return std::string(*abbreviation);
   if (offset == 0) return "UTC";
+  return utc_offset_text(offset);
+}
+
+std::string utc_offset_text(OffsetMinutes offset) {
   const std::int64_t magnitude = std::llabs(std::int64_t{offset});
-  std::string label = offset > 0 ? "UTC+" : "UTC\u2212";
-  label += std::to_string(magnitude / 60);
+  std::string text = offset < 0 ? "UTC\u2212" : "UTC+";
+  text += std::to_string(magnitude / 60);
   if (const std::int64_t minutes = magnitude % 60; minutes != 0) {
-    label += ':';
-    if (minutes < 10) label += '0';
-    label += std::to_string(minutes);
+    text += ':';
+    if (minutes < 10) text += '0';
+    text += std::to_string(minutes);
   }
-  return label;
+  return text;
 }
 
 const std::vector<std::string>& abbreviation_zones() { return table().zones; }

@@ -18,6 +18,14 @@ std::optional<std::string_view> zone_abbreviation(std::string_view zone, OffsetM
 
 std::string zone_label(std::string_view zone, Instant t);
 
+// "UTC", the sign ("+" or U+2212) and the hours, with ":mm" when the offset
+// has minutes: "UTC+5:30", "UTC−3:30", "UTC+0".
+std::string utc_offset_text(OffsetMinutes offset);
+
+// An offset key of the zone tables ("+60", "-300", "0"): a signed 32-bit
+// decimal with an optional sign and nothing else.
+std::optional<OffsetMinutes> parse_offset_key(std::string_view key);
+
 // One zone's entry of the table: its (offset, abbreviation) pairs in object
 // order. Entries whose key is not a signed 32-bit decimal (optional sign,
 // digits only) or whose value is not a string are skipped; a value that is not

@@ -40,6 +40,23 @@ void append_utf8(char32_t c, std::string& out) {
 // full mapping differs from it is U+0130, handled by the callers.
 char32_t lower_simple(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
 
+// Hands each character of the text's full lower case to visit.
+template <class Visit>
+void for_each_lower(std::string_view text, Visit visit) {
+  GString_ holder;
+  std::string_view valid = ensure_valid(text, holder);
+  const gchar* end = valid.data() + valid.size();
+  for (const gchar* p = valid.data(); p < end; p = g_utf8_next_char(p)) {
+    char32_t c = g_utf8_get_char(p);
+    if (c == kDotlessCapitalIWithDot) {
+      visit(U'i');
+      visit(kCombiningDotAbove);
+    } else {
+      visit(lower_simple(c));
+    }
+  }
+}
+
 class KeyWriter {
  public:
   explicit KeyWriter(std::string& out) : out_(out) {}
@@ -108,36 +125,14 @@ void fold_arabic_char(char32_t c, std::string& out) {
 std::string fold_localized(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  GString_ holder;
-  std::string_view valid = ensure_valid(text, holder);
-  const gchar* end = valid.data() + valid.size();
-  for (const gchar* p = valid.data(); p < end; p = g_utf8_next_char(p)) {
-    char32_t c = g_utf8_get_char(p);
-    if (c == kDotlessCapitalIWithDot) {
-      fold_arabic_char(U'i', out);
-      fold_arabic_char(kCombiningDotAbove, out);
-    } else {
-      fold_arabic_char(lower_simple(c), out);
-    }
-  }
+  for_each_lower(text, [&out](char32_t c) { fold_arabic_char(c, out); });
   return out;
 }
 
 std::string lower_full(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  GString_ holder;
-  std::string_view valid = ensure_valid(text, holder);
-  const gchar* end = valid.data() + valid.size();
-  for (const gchar* p = valid.data(); p < end; p = g_utf8_next_char(p)) {
-    char32_t c = g_utf8_get_char(p);
-    if (c == kDotlessCapitalIWithDot) {
-      out.push_back('i');
-      append_utf8(kCombiningDotAbove, out);
-    } else {
-      append_utf8(lower_simple(c), out);
-    }
-  }
+  for_each_lower(text, [&out](char32_t c) { append_utf8(c, out); });
   return out;
 }
 

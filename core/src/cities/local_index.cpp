@@ -1,10 +1,9 @@
 #include "cities/local_index.hpp"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
 #include "cities/fold.hpp"
+#include "cities/per_code_cache.hpp"
 
 namespace tav {
 
@@ -47,25 +46,10 @@ LocalSearchIndex build_local_search_index(const LanguageNames& names, const City
 }
 
 const LocalSearchIndex* local_search_index_for_code(std::string_view code) {
-  struct Slot {
-    std::once_flag once;
-    const LocalSearchIndex* index = nullptr;
-  };
-  static std::mutex slots_lock;
-  static auto* slots = new std::unordered_map<std::string, Slot*>;
+  static auto* cache = new PerCodeCache<LocalSearchIndex>;
   const LanguageNames& names = language_names_for_code(code);
   if (names.cities.empty()) return nullptr;
-  Slot* slot = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(slots_lock);
-    Slot*& entry = (*slots)[std::string(code)];
-    if (!entry) entry = new Slot;
-    slot = entry;
-  }
-  std::call_once(slot->once, [&] {
-    slot->index = new LocalSearchIndex(build_local_search_index(names, city_index()));
-  });
-  return slot->index;
+  return &cache->get(code, [&names] { return build_local_search_index(names, city_index()); });
 }
 
 }  // namespace tav

@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
-#include <limits>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "abbr/abbr.hpp"
+#include "cities/per_code_cache.hpp"
 #include "embed.hpp"
 #include "engine/fatal.hpp"
 
@@ -18,25 +18,6 @@ namespace tav {
 namespace {
 
 using json = nlohmann::json;
-
-// Offset keys: optional sign, digits, a value in the signed 32-bit range.
-std::optional<std::int32_t> parse_offset_key(std::string_view key) {
-  bool negative = false;
-  if (!key.empty() && (key.front() == '+' || key.front() == '-')) {
-    negative = key.front() == '-';
-    key.remove_prefix(1);
-  }
-  if (key.empty()) return std::nullopt;
-  for (char c : key)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), magnitude);
-  if (ec != std::errc() || end != key.data() + key.size()) return std::nullopt;
-  constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int32_t>::max();
-  if (magnitude > kMaxPositive + (negative ? 1 : 0)) return std::nullopt;
-  auto value = static_cast<std::int64_t>(magnitude);
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
 
 // Streams a names file (or, with zones_at_top, a bare zone-name object) into
 // its maps without building a document: the Arabic file holds thousands of
@@ -72,7 +53,7 @@ class NamesReader : public nlohmann::json_sax<json> {
         out_.zones[std::move(top.key)] = ZoneName(std::move(value));
         return true;
       case Kind::Offsets:
-        if (std::optional<std::int32_t> offset = parse_offset_key(top.key))
+        if (std::optional<OffsetMinutes> offset = parse_offset_key(top.key))
           offsets_.emplace_back(*offset, std::move(value));
         return true;
     }
@@ -261,23 +242,8 @@ LanguageNames language_names_from(std::string_view names_json) {
 }
 
 const LanguageNames& language_names_for_code(std::string_view code) {
-  struct Slot {
-    std::once_flag once;
-    const LanguageNames* names = nullptr;
-  };
-  static std::mutex slots_lock;
-  static auto* slots = new std::unordered_map<std::string, Slot*>;
-  Slot* slot = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(slots_lock);
-    Slot*& entry = (*slots)[std::string(code)];
-    if (!entry) entry = new Slot;
-    slot = entry;
-  }
-  std::call_once(slot->once, [&] {
-    slot->names = new LanguageNames(language_names_from(builtin_names_json(code)));
-  });
-  return *slot->names;
+  static auto* cache = new PerCodeCache<LanguageNames>;
+  return cache->get(code, [code] { return language_names_from(builtin_names_json(code)); });
 }
 
 const ZoneNames& zone_long_names() {

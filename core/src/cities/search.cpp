@@ -7,6 +7,7 @@
 #include "cities/fold.hpp"
 #include "cities/lookup.hpp"
 #include "cities/text_scan.hpp"
+#include "engine/zone.hpp"
 
 namespace tav {
 namespace {
@@ -174,9 +175,7 @@ void zone_only_pass(const CityIndex& index, std::string_view query, std::size_t 
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (lowered.find(needle) == std::string::npos || has_zone(list, zone)) continue;
     City hit;
-    std::size_t slash = zone.rfind('/');
-    hit.name = std::string(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
-    std::replace(hit.name.begin(), hit.name.end(), '_', ' ');
+    hit.name = zone_place_name(zone);
     hit.country = std::string(zone);
     hit.zone = std::string(zone);
     hit.key = fold_key(zone);

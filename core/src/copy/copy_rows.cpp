@@ -29,21 +29,6 @@ int rank(const CopyRow& row) {
 
 }  // namespace
 
-LocalParts local_parts_of_reading(Instant local_ms, OffsetMinutes offset) {
-  const std::int64_t days = floor_div(local_ms, kMsPerDay);
-  const std::int64_t in_day = local_ms - days * kMsPerDay;
-  const CivilDate date = civil_from_days(days);
-  LocalParts parts;
-  parts.year = static_cast<std::int32_t>(date.year);
-  parts.offset = offset;
-  parts.month = static_cast<std::uint8_t>(date.month);
-  parts.day = static_cast<std::uint8_t>(date.day);
-  parts.hour = static_cast<std::uint8_t>(in_day / kMsPerHour);
-  parts.minute = static_cast<std::uint8_t>(in_day % kMsPerHour / kMsPerMinute);
-  parts.weekday = static_cast<std::uint8_t>(floor_mod(days + 4, 7));
-  return parts;
-}
-
 std::optional<CopyCity> next_copy_city(const Engine& engine, std::size_t row,
                                        const Language& copy_language) {
   const CityEntry* entry = row_city(engine, row);

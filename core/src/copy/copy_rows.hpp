@@ -63,7 +63,4 @@ void sort_copy_rows(std::vector<CopyRow>& rows);
 
 std::vector<CopyDay> group_rows_by_day(std::vector<CopyRow> sorted_rows);
 
-// The local date and time of a wall-clock reading in ms.
-LocalParts local_parts_of_reading(Instant local_ms, OffsetMinutes offset);
-
 }  // namespace tav

@@ -73,6 +73,36 @@ std::string in_rtl_div(std::string_view html) {
   return out;
 }
 
+std::string escape_markup(std::string_view text, bool escape_apostrophe) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        if (escape_apostrophe) {
+          out += "&#39;";
+          break;
+        }
+        [[fallthrough]];
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::string full_range_text(const CopyRow& row, bool hour12, const Language& language) {
   const Formats& formats = language.file.formats;
   std::string a = format_time(row.start.hour, row.start.minute, hour12, language);
@@ -190,13 +220,9 @@ std::string copy_date_text(const CopyDay& day, Instant now, const std::optional<
 
 std::string short_time_text(int hour, int minute, bool hour12, const Language& language) {
   if (hour12) {
-    TimeParts parts = time_parts(hour, minute, language);
     const Formats& formats = language.file.formats;
-    return fill_template(minute == 0 ? formats.copyShortTime : formats.copyShortTimeMin,
-                         {{"h", std::move(parts.h)},
-                          {"HH", std::move(parts.HH)},
-                          {"mm", std::move(parts.mm)},
-                          {"ap", std::move(parts.ap)}});
+    return fill_time_template(minute == 0 ? formats.copyShortTime : formats.copyShortTimeMin,
+                              time_parts(hour, minute, language));
   }
   std::string text = format_time(hour, minute, false, language);
   if (minute != 0) return text;
@@ -236,12 +262,10 @@ std::string copy_time_text(int hour, int minute, bool hour12, const Language& la
   if (!hour12) return format_time(hour, minute, false, language);
   TimeParts parts = time_parts(hour, minute, language);
   const DateWords& words = language.file.date;
+  parts.ap = hour < 12 ? words.amCalendar : words.pmCalendar;
   const Formats& formats = language.file.formats;
-  return fill_template(minute == 0 ? formats.calTime12 : formats.calTime12Min,
-                       {{"h", std::move(parts.h)},
-                        {"HH", std::move(parts.HH)},
-                        {"mm", std::move(parts.mm)},
-                        {"ap", hour < 12 ? words.amCalendar : words.pmCalendar}});
+  return fill_time_template(minute == 0 ? formats.calTime12 : formats.calTime12Min,
+                            std::move(parts));
 }
 
 std::string zone_long_name(const ZoneNames& zone_names, std::string_view zone, Instant t) {
@@ -251,63 +275,12 @@ std::string zone_long_name(const ZoneNames& zone_names, std::string_view zone, I
   if (zone == "UTC" || zone == "Etc/UTC" || zone == "Etc/UCT" || zone == "Etc/Zulu" ||
       zone == "Etc/Universal")
     return "Coordinated Universal Time";
-  const std::size_t slash = zone.rfind('/');
-  std::string place(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
-  for (char& c : place)
-    if (c == '_') c = ' ';
-  return place + " Time";
+  return zone_place_name(zone) + " Time";
 }
 
-std::string html_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string html_escape(std::string_view text) { return escape_markup(text, true); }
 
-std::string escape_link_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string escape_link_text(std::string_view text) { return escape_markup(text, false); }
 
 // ---- whole copies ----------------------------------------------------------
 

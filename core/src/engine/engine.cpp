@@ -12,12 +12,6 @@ namespace {
 
 constexpr Instant kHalfHour = 30 * kMsPerMinute;
 
-// Local minute (0 to 59) of t in the zone.
-std::int64_t local_minute(std::string_view zone, Instant t) {
-  const Instant local = add_ms(t, std::int64_t{offset_minutes(zone, t)} * kMsPerMinute);
-  return floor_mod(local, kMsPerHour) / kMsPerMinute;
-}
-
 // Zone of a selection's row: a saved city, the temporary row, else none.
 std::optional<std::string> selection_row_zone(const Engine& engine, std::size_t row) {
   if (const CityEntry* city = row_city(engine, row)) return city->zone;
@@ -33,7 +27,7 @@ std::string click_zone(const Engine& engine, std::size_t row) {
 // Start of the row's local hour holding the start of tile k.
 Instant hour_start_at_tile(const Engine& engine, std::string_view zone, std::int64_t tile) {
   const Instant t = tile_start(engine.timeline, tile);
-  return add_ms(t, -local_minute(zone, t) * kMsPerMinute);
+  return add_ms(t, -std::int64_t{local_parts(zone, t).minute} * kMsPerMinute);
 }
 
 // Selection edits clear everything tied to the old row numbering.
@@ -85,7 +79,7 @@ bool set_selection(Engine& engine, std::optional<Selection> selection) {
     if (const std::optional<std::string> zone = selection_row_zone(engine, selection->row)) {
       // The unshifted start is a home-zone midnight; move it back to the
       // nearest earlier instant that is a whole local hour of the row.
-      const std::int64_t minute = local_minute(*zone, selection->start);
+      const std::int64_t minute = local_parts(*zone, selection->start).minute;
       const Instant unshifted_plus_minute =
           add_ms(engine.timeline.start, (minute + engine.timeline.shift) * kMsPerMinute);
       // Reduced before subtracting: a selection far off the axis must not overflow.
@@ -208,11 +202,8 @@ std::string row_range_text(const Engine& engine, std::size_t row, std::int64_t f
   const Instant a = tile_start(engine.timeline, first);
   const Instant b = add_ms(a, hours_ms(count));
   auto clock_at = [&](Instant t) {
-    const std::int64_t time_of_day =
-        floor_mod(add_ms(t, std::int64_t{offset_minutes(city->zone, t)} * kMsPerMinute), kMsPerDay);
-    return format_time(static_cast<int>(time_of_day / kMsPerHour),
-                       static_cast<int>(time_of_day % kMsPerHour / kMsPerMinute),
-                       engine.state.hour12, language);
+    const LocalParts local = local_parts(city->zone, t);
+    return format_time(local.hour, local.minute, engine.state.hour12, language);
   };
   return fill_template(language.file.formats.range, {{"a", clock_at(a)}, {"b", clock_at(b)}});
 }

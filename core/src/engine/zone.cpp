@@ -124,6 +124,13 @@ std::string_view canonical_zone_id(std::string_view id) {
   return id;
 }
 
+std::string zone_place_name(std::string_view id) {
+  const std::size_t slash = id.rfind('/');
+  std::string name(slash == std::string_view::npos ? id : id.substr(slash + 1));
+  std::replace(name.begin(), name.end(), '_', ' ');
+  return name;
+}
+
 std::string system_zone_name() {
   if (const char* tz = std::getenv("TZ")) {
     std::string_view rest(tz);
@@ -141,6 +148,15 @@ Instant add_ms(Instant t, std::int64_t delta) {
     return delta > 0 ? std::numeric_limits<Instant>::max() : std::numeric_limits<Instant>::min();
   }
   return out;
+}
+
+std::int64_t ms_between(Instant start, Instant end) {
+  std::int64_t length = 0;
+  if (__builtin_sub_overflow(end, start, &length)) {
+    return end > start ? std::numeric_limits<std::int64_t>::max()
+                       : std::numeric_limits<std::int64_t>::min();
+  }
+  return length;
 }
 
 namespace {

@@ -28,6 +28,9 @@ std::optional<ZoneHandle> zone_lookup(std::string_view id);
 // The current identifier for one of the legacy names, else the input itself.
 std::string_view canonical_zone_id(std::string_view id);
 
+// The last part of an identifier as words: "America/Los_Angeles" gives "Los Angeles".
+std::string zone_place_name(std::string_view id);
+
 // The system's zone: TZ, then the system's own setting, else "UTC".
 std::string system_zone_name();
 
@@ -56,6 +59,8 @@ constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
   const std::int64_t r = a % b;  // a - floor_div(a, b) * b would overflow near the ends
   return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
+// Rounds towards positive infinity, also for negative values.
+constexpr std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d);
@@ -69,5 +74,7 @@ CivilDate civil_from_days(std::int64_t days);
 // Saturating arithmetic on instants: values near the ends of the 64-bit range
 // must never overflow.
 Instant add_ms(Instant t, std::int64_t delta);
+// end - start, held at the ends of the range.
+std::int64_t ms_between(Instant start, Instant end);
 
 }  // namespace tav

@@ -5,10 +5,9 @@
 
 #include <glib.h>
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
+#include "cities/fold.hpp"
 #include "embed.hpp"
 #include "engine/fatal.hpp"
 
@@ -48,14 +47,6 @@ std::vector<const Language*>* build_languages() {
 
 thread_local const Language* t_current_language = nullptr;
 
-bool is_white_space(std::string_view text, std::size_t at, std::size_t* length) {
-  int32_t i = static_cast<int32_t>(at);
-  UChar32 c;
-  U8_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
-  *length = static_cast<std::size_t>(i) - at;
-  return c >= 0 && u_isUWhiteSpace(c);
-}
-
 }  // namespace
 
 std::optional<Language> make_language(std::string_view file_text, std::string* error) {
@@ -89,15 +80,7 @@ const Language& english_language() {
 
 std::string normalize_locale(std::string_view locale) {
   std::string_view part = locale.substr(0, std::min(locale.find_first_of("-.@_"), locale.size()));
-  // Trim Unicode white space at both ends.
-  std::size_t begin = 0;
-  std::size_t length = 0;
-  while (begin < part.size() && is_white_space(part, begin, &length)) begin += length;
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < part.size(); i += length) {
-    if (!is_white_space(part, i, &length)) end = i + length;
-  }
-  std::string out(part.substr(begin, end - begin));
+  std::string out(trim_white_space(part));
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

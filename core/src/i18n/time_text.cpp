@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "i18n/messages.hpp"
 
@@ -22,17 +21,13 @@ struct LocalReading {
   OffsetMinutes offset;
 };
 
+LocalReading reading_of(Instant local_ms, OffsetMinutes offset) {
+  return {floor_div(local_ms, kMsPerDay), floor_mod(local_ms, kMsPerDay), offset};
+}
+
 LocalReading read_local(std::string_view zone, Instant t) {
   const OffsetMinutes offset = offset_minutes(zone, t);
-  const Instant local = add_ms(t, static_cast<std::int64_t>(offset) * kMsPerMinute);
-  // Floored by hand: day * kMsPerDay can leave the 64-bit range at the far ends.
-  std::int64_t day = local / kMsPerDay;
-  std::int64_t ms_of_day = local % kMsPerDay;
-  if (ms_of_day < 0) {
-    ms_of_day += kMsPerDay;
-    --day;
-  }
-  return {day, ms_of_day, offset};
+  return reading_of(add_ms(t, static_cast<std::int64_t>(offset) * kMsPerMinute), offset);
 }
 
 int hour_of(const LocalReading& r) { return static_cast<int>(r.ms_of_day / kMsPerHour); }
@@ -47,18 +42,7 @@ const std::string& weekday_word(const Language& language, std::int64_t day) {
   return language.file.date.weekdays[weekday_of_day(day)];
 }
 
-// end - start, held at the ends of the range instead of overflowing.
-std::int64_t span_length(Instant start, Instant end) {
-  std::int64_t length = 0;
-  if (__builtin_sub_overflow(end, start, &length))
-    return end > start ? INT64_MAX : INT64_MIN;
-  return length;
-}
-
-}  // namespace
-
-LocalParts local_parts(std::string_view zone, Instant t) {
-  const LocalReading r = read_local(zone, t);
+LocalParts parts_of(const LocalReading& r) {
   const CivilDate date = civil_from_days(r.day);
   LocalParts parts;
   parts.year = static_cast<std::int32_t>(date.year);
@@ -71,6 +55,14 @@ LocalParts local_parts(std::string_view zone, Instant t) {
   return parts;
 }
 
+}  // namespace
+
+LocalParts local_parts(std::string_view zone, Instant t) { return parts_of(read_local(zone, t)); }
+
+LocalParts local_parts_of_reading(Instant local_ms, OffsetMinutes offset) {
+  return parts_of(reading_of(local_ms, offset));
+}
+
 TimeParts time_parts(int hour, int minute, const Language& language) {
   const int h12 = hour % 12 == 0 ? 12 : hour % 12;
   const DateWords& words = language.file.date;
@@ -78,14 +70,17 @@ TimeParts time_parts(int hour, int minute, const Language& language) {
           hour < 12 ? words.am : words.pm};
 }
 
+std::string fill_time_template(std::string_view text, TimeParts parts) {
+  return fill_template(text, {{"h", std::move(parts.h)},
+                              {"HH", std::move(parts.HH)},
+                              {"mm", std::move(parts.mm)},
+                              {"ap", std::move(parts.ap)}});
+}
+
 std::string format_time(int hour, int minute, bool hour12, const Language& language) {
-  TimeParts p = time_parts(hour, minute, language);
   const Formats& formats = language.file.formats;
-  return fill_template(hour12 ? formats.time12 : formats.time24,
-                       {{"h", std::move(p.h)},
-                        {"HH", std::move(p.HH)},
-                        {"mm", std::move(p.mm)},
-                        {"ap", std::move(p.ap)}});
+  return fill_time_template(hour12 ? formats.time12 : formats.time24,
+                            time_parts(hour, minute, language));
 }
 
 std::string format_time_current(int hour, int minute, bool hour12) {
@@ -135,11 +130,7 @@ std::optional<std::string> format_shared_range(int start_hour, int start_minute,
   if (!hour12 || !formats.range12Shared || (start_hour < 12) != (end_hour < 12))
     return std::nullopt;
   auto bare = [&](int hour, int minute) {
-    TimeParts p = time_parts(hour, minute, language);
-    return fill_template(formats.time12Bare, {{"h", std::move(p.h)},
-                                              {"HH", std::move(p.HH)},
-                                              {"mm", std::move(p.mm)},
-                                              {"ap", std::move(p.ap)}});
+    return fill_time_template(formats.time12Bare, time_parts(hour, minute, language));
   };
   return fill_template(*formats.range12Shared,
                        {{"a", bare(start_hour, start_minute)},
@@ -226,7 +217,7 @@ std::string format_selection_summary(std::string_view zone, Instant start, Insta
   // The separator is the same in every language.
   return format_range(zone, start, end, hour12, language) + " \u00b7 " +
          format_date(parts, show_year, language) + " \u00b7 " +
-         format_duration(span_length(start, end), language);
+         format_duration(ms_between(start, end), language);
 }
 
 }  // namespace tav

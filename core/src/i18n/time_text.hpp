@@ -35,8 +35,12 @@ struct LocalParts {
 
 // The local date and time of the instant in the zone (offset at the instant).
 LocalParts local_parts(std::string_view zone, Instant t);
+// The local date and time of a wall-clock reading in ms.
+LocalParts local_parts_of_reading(Instant local_ms, OffsetMinutes offset);
 
 TimeParts time_parts(int hour, int minute, const Language& language);
+// A clock-time template with its {h}, {HH}, {mm} and {ap} filled.
+std::string fill_time_template(std::string_view text, TimeParts parts);
 std::string format_time(int hour, int minute, bool hour12, const Language& language);
 std::string format_time_current(int hour, int minute, bool hour12);
 // The number on an hour tile: "12", "1" to "11" on the 12-hour clock, "0" to "23" otherwise.

@@ -4,7 +4,6 @@
 #include <unicode/uchar.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "cities/fold.hpp"
@@ -85,11 +84,7 @@ bool slug_qualifies(std::string_view slug) {
 
 // end - start rounded to whole minutes, without overflow at the far ends.
 std::int64_t span_minutes(Instant start, Instant end) {
-  std::int64_t length = 0;
-  if (__builtin_sub_overflow(end, start, &length))
-    length = end > start ? std::numeric_limits<std::int64_t>::max()
-                         : std::numeric_limits<std::int64_t>::min();
-  return floor_div(add_ms(length, 30 * 1000), kMsPerMinute);
+  return floor_div(add_ms(ms_between(start, end), 30 * 1000), kMsPerMinute);
 }
 
 }  // namespace

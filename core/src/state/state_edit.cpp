@@ -1,11 +1,11 @@
 #include "state/state.hpp"
 
+#include "cities/fold.hpp"
 #include "cities/lookup.hpp"
 #include "engine/zone.hpp"
 #include "i18n/language.hpp"
 
 #include <glib.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -20,13 +20,6 @@ bool is_built_in_language(std::string_view code) {
                      [code](const Language* language) { return language->code() == code; });
 }
 
-std::string name_from_zone_id(std::string_view zone) {
-  std::size_t slash = zone.rfind('/');
-  std::string name(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
-  std::replace(name.begin(), name.end(), '_', ' ');
-  return name;
-}
-
 // Trims Unicode White_Space from both ends, then keeps the first
 // kTagLabelChars characters; the cut is not trimmed again.
 std::string clean_tag_label(std::string_view label) {
@@ -38,20 +31,11 @@ std::string clean_tag_label(std::string_view label) {
   } else {
     valid.assign(label);
   }
-  // Character boundaries of the whole text, so both ends can be trimmed.
-  std::vector<std::pair<std::size_t, gunichar>> chars;
-  for (const char* p = valid.data(); p < valid.data() + valid.size(); p = g_utf8_next_char(p)) {
-    chars.emplace_back(static_cast<std::size_t>(p - valid.data()), g_utf8_get_char(p));
-  }
-  std::size_t first = 0;
-  std::size_t last = chars.size();
-  while (first < last && u_isUWhiteSpace(static_cast<UChar32>(chars[first].second))) ++first;
-  while (last > first && u_isUWhiteSpace(static_cast<UChar32>(chars[last - 1].second))) --last;
-  last = std::min(last, first + kTagLabelChars);
-  if (first == last) return {};
-  std::size_t begin = chars[first].first;
-  std::size_t end = last < chars.size() ? chars[last].first : valid.size();
-  return valid.substr(begin, end - begin);
+  const std::string_view trimmed = trim_white_space(valid);
+  const char* cut = trimmed.data();
+  const char* const end = trimmed.data() + trimmed.size();
+  for (std::size_t n = 0; n < kTagLabelChars && cut < end; ++n) cut = g_utf8_next_char(cut);
+  return std::string(trimmed.substr(0, static_cast<std::size_t>(cut - trimmed.data())));
 }
 
 }  // namespace
@@ -64,7 +48,7 @@ CityEntry home_city_for_zone(std::string_view zone) {
   std::string_view usable = zone;
   if (usable.empty() || !zone_lookup(usable)) usable = "UTC";
   if (std::optional<City> city = city_for_zone(usable)) return new_city_entry(city->name, usable);
-  return new_city_entry(name_from_zone_id(usable), usable);
+  return new_city_entry(zone_place_name(usable), usable);
 }
 
 std::vector<CityEntry> default_cities() {

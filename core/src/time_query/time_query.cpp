@@ -225,14 +225,6 @@ std::string without_dots(std::string_view s) {
   return out;
 }
 
-// "America/Los_Angeles" -> "Los Angeles"
-std::string zone_city_words(std::string_view zone) {
-  std::size_t slash = zone.rfind('/');
-  std::string last(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
-  std::replace(last.begin(), last.end(), '_', ' ');
-  return last;
-}
-
 struct DaySpec {
   enum class Kind { none, relative, weekday, date, month_day } kind = Kind::none;
   int value = 0;  // relative days or weekday
@@ -423,7 +415,7 @@ std::optional<QueryResult> parse_time_query(std::string_view text, const QueryCo
     } else if (const QueryPlace* saved = find_place_in_zone(context.cities, zone)) {
       place = *saved;
     } else {
-      const std::string city_words = zone_city_words(zone);
+      const std::string city_words = zone_place_name(zone);
       if (context.search) {
         const auto typed = context.search(place_words[0], kAbbreviationSearchLimit);
         if (const QueryPlace* found = find_place_in_zone(typed, zone)) place = *found;

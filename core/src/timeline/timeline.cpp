@@ -8,9 +8,6 @@
 namespace tav {
 namespace {
 
-// Rounds towards positive infinity, also for negative values.
-std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
-
 // The midnight `days` calendar days from `today`. Aiming at noon keeps days of
 // 23 or 25 hours in between from landing on a neighbouring day.
 Instant midnight_days_from(std::string_view zone, Instant today, std::int64_t days) {

@@ -1,8 +1,6 @@
 #include "view/rows_view.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "abbr/abbr.hpp"
 #include "cities/localized.hpp"
@@ -11,27 +9,6 @@
 
 namespace tav {
 namespace {
-
-struct LocalClock {
-  int hour = 0;
-  int minute = 0;
-  std::int64_t days = 0;  // local days since 1970-01-01
-};
-
-LocalClock local_clock(std::string_view zone, Instant t) {
-  const Instant local = add_ms(t, std::int64_t{offset_minutes(zone, t)} * kMsPerMinute);
-  const std::int64_t time_of_day = floor_mod(local, kMsPerDay);
-  return {static_cast<int>(time_of_day / kMsPerHour),
-          static_cast<int>(time_of_day % kMsPerHour / kMsPerMinute), floor_div(local, kMsPerDay)};
-}
-
-std::size_t weekday_of(std::int64_t days) { return static_cast<std::size_t>(floor_mod(days + 4, 7)); }
-
-std::string two_digits(int value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%02d", value);
-  return buffer;
-}
 
 struct Status {
   std::string_view key;
@@ -63,8 +40,7 @@ Columns selection_columns(const Engine& engine) {
   if (lo < hi) {
     columns.visible = true;
     columns.first = static_cast<std::size_t>(floor_div(lo - timeline.start, kMsPerHour));
-    columns.last =
-        static_cast<std::size_t>(-floor_div(-(hi - timeline.start), kMsPerHour) - 1);
+    columns.last = static_cast<std::size_t>(ceil_div(hi - timeline.start, kMsPerHour) - 1);
   }
   return columns;
 }
@@ -118,8 +94,7 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     const std::int64_t day_tile = day_first_tile(timeline, tile);
     if (day_tile != reference_day) {
       reference_day = day_tile;
-      reference_minute =
-          local_clock(context.zone, tile_start(timeline, day_tile)).minute;
+      reference_minute = local_parts(context.zone, tile_start(timeline, day_tile)).minute;
     }
 
     TileView view;
@@ -127,11 +102,11 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     view.label = tr_in(context.language, "row.tile",
                        {{"name", context.name},
                         {"time", format_time(hour, minute, hour12, context.language)}});
-    if (minute != reference_minute) view.sup = ":" + two_digits(minute);
+    if (minute != reference_minute) view.sup = ":" + time_parts(hour, minute, context.language).mm;
     view.is_day = hour == 0;
     if (view.is_day) {
       const Instant start = tile_start(timeline, tile);
-      const std::size_t weekday = weekday_of(local_clock(context.zone, start).days);
+      const std::size_t weekday = local_parts(context.zone, start).weekday;
       view.label += list_sep;
       view.label += words.weekdays[weekday];
       view.small = word_or_none(words.weekdaysTile[weekday]);
@@ -149,17 +124,6 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
 }
 
 }  // namespace
-
-std::string utc_offset_text(OffsetMinutes offset) {
-  const int magnitude = std::abs(offset);
-  std::string text = offset < 0 ? "UTC\u2212" : "UTC+";
-  text += std::to_string(magnitude / 60);
-  if (magnitude % 60 != 0) {
-    text += ':';
-    text += two_digits(magnitude % 60);
-  }
-  return text;
-}
 
 std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant reference,
                                     std::string_view home_zone, const Language& language) {
@@ -179,10 +143,10 @@ std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant r
                                           engine.selection->end, hour12, now, language);
       view.sel_state = engine.selection->row == row ? 2 : 1;
     } else {
-      const LocalClock clock = local_clock(city.zone, now);
+      const LocalParts clock = local_parts(city.zone, now);
       view.time_text = format_time(clock.hour, clock.minute, hour12, language);
     }
-    const Status status = status_of(local_clock(city.zone, reference).hour);
+    const Status status = status_of(local_parts(city.zone, reference).hour);
     view.status = std::string(lookup_text(language, status.key));
     view.status_kind = status.kind;
     view.is_home = row < saved && row == engine.state.home;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "abbr/abbr.hpp"  // utc_offset_text
 #include "engine/engine.hpp"
 
 namespace tav {
@@ -71,9 +72,5 @@ std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant r
 // the row does not exist.
 std::vector<TileView> row_tiles(const Engine& engine, std::size_t row, std::int64_t first,
                                 std::int64_t end, Instant now);
-
-// "UTC", the sign ("+" or U+2212) and the hours, with ":mm" when the offset
-// has minutes: "UTC+5:30", "UTC−3:30", "UTC+0".
-std::string utc_offset_text(OffsetMinutes offset);
 
 }  // namespace tav
