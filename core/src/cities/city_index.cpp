@@ -212,16 +212,16 @@ CityIndex build_city_index(std::string_view table, std::string_view featured,
 
   for (const PendingExtra& p : pending_extras) {
     ExtraCity e;
-    e.name = std::string(p.fields[0]);
-    e.country = std::string(p.fields[1]);
-    e.region = std::string(p.fields[2]);
-    e.zone = std::string(p.fields[3]);
-    e.key = fold_key(e.name);
-    e.population = 0;
-    e.row = p.data_line;
+    e.city.name = std::string(p.fields[0]);
+    e.city.country = std::string(p.fields[1]);
+    e.city.region = std::string(p.fields[2]);
+    e.city.zone = std::string(p.fields[3]);
+    e.city.key = fold_key(e.city.name);
+    e.city.population = 0;
+    e.city.row = p.data_line;
     e.words = split_owned_words(p.fields[6]);
     for (const FeaturedLine& fl : featured_lines) {
-      if (fl.name == e.name) {
+      if (fl.name == e.city.name) {
         e.words = fl.words;
         e.hidden = true;
         break;

@@ -18,13 +18,7 @@ namespace tav {
 
 // One table line without a usable population, kept ready as a record.
 struct ExtraCity {
-  std::string name;
-  std::string country;
-  std::string region;
-  std::string zone;
-  std::string key;
-  std::uint64_t population = 0;
-  std::size_t row = 0;
+  City city;  // population 0; key is fold_key of the name
   std::vector<std::string> words;
   bool hidden = false;  // its name is a featured line's: only the extras pass may offer it
 };

@@ -77,7 +77,7 @@ TEST_F(CityIndexTest, PopulationDecidesRowOrExtra) {
   EXPECT_EQ(city_at_row(index, 5).name, "Alpha");
   EXPECT_EQ(city_at_row(index, 5).population, 5000u);
   std::vector<std::string> extras;
-  for (const ExtraCity& e : index.extras) extras.push_back(e.name);
+  for (const ExtraCity& e : index.extras) extras.push_back(e.city.name);
   EXPECT_EQ(extras, (std::vector<std::string>{"Empty", "Sign", "Negative", "Kilo", "Tel Aviv", "UTC"}));
   const ExtraCity& utc = index.extras.back();
   EXPECT_TRUE(utc.hidden);
@@ -85,7 +85,7 @@ TEST_F(CityIndexTest, PopulationDecidesRowOrExtra) {
   EXPECT_FALSE(index.extras[3].hidden);
   EXPECT_EQ(index.extras[3].words, (std::vector<std::string>{"thousand", "k"}));
   // Data lines are counted past the short line but not past the empty one.
-  EXPECT_EQ(index.extras[0].row, 10u);
+  EXPECT_EQ(index.extras[0].city.row, 10u);
   EXPECT_EQ(city_at_row(index, index.row_count + 5).name, "UTC");
 }
 

@@ -30,16 +30,7 @@ City city_at_row(const CityIndex& index, std::size_t row) {
                           std::to_string(index.row_count + index.extras.size());
     fatal_invariant(message);
   }
-  const ExtraCity& e = index.extras[extra];
-  City city;
-  city.name = e.name;
-  city.country = e.country;
-  city.region = e.region;
-  city.zone = e.zone;
-  city.key = e.key;
-  city.population = e.population;
-  city.row = e.row;
-  return city;
+  return index.extras[extra].city;
 }
 
 std::optional<std::size_t> find_row_by_key(const CityIndex& index, std::string_view key,
@@ -69,7 +60,7 @@ std::optional<City> find_city_by_key(const CityIndex& index, std::string_view te
     return city_at_row(index, *row);
   if (key.empty()) return std::nullopt;
   for (std::size_t i = 0; i < index.extras.size(); ++i)
-    if (index.extras[i].key == key) return city_at_row(index, index.row_count + i);
+    if (index.extras[i].city.key == key) return city_at_row(index, index.row_count + i);
   return std::nullopt;
 }
 
@@ -81,7 +72,7 @@ std::optional<City> city_for_zone(const CityIndex& index, std::string_view zone)
   std::optional<std::uint16_t> zone_pos = index.zone_index(zone);
   if (!zone_pos) {
     for (std::size_t i = 0; i < index.extras.size(); ++i)
-      if (index.extras[i].zone == zone) return city_at_row(index, index.row_count + i);
+      if (index.extras[i].city.zone == zone) return city_at_row(index, index.row_count + i);
     return std::nullopt;
   }
   std::size_t slash = zone.rfind('/');

@@ -156,10 +156,10 @@ void extras_pass(const CityIndex& index, std::string_view q, std::size_t limit,
                  std::vector<City>& list) {
   for (std::size_t i = 0; i < index.extras.size() && list.size() < limit; ++i) {
     const ExtraCity& e = index.extras[i];
-    bool starts = std::string_view(e.key).starts_with(q) ||
+    bool starts = std::string_view(e.city.key).starts_with(q) ||
                   std::any_of(e.words.begin(), e.words.end(),
                               [q](const std::string& w) { return w.starts_with(q); });
-    if (starts && !has_row(list, e.row)) list.push_back(city_at_row(index, index.row_count + i));
+    if (starts && !has_row(list, e.city.row)) list.push_back(city_at_row(index, index.row_count + i));
   }
 }
 
