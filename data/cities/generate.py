@@ -767,12 +767,10 @@ FOLD_CASES = [
 def main():
     for text, expected in FOLD_CASES:
         check(fold_key(text) == expected, f"fold_key({text!r}) is {fold_key(text)!r}")
-    zones = read_lines("zones.txt")
-    check(len(zones) == 360 and len(set(zones)) == 360, "zones.txt holds 360 distinct zones")
-    abbreviations = os.path.join(OUT, "abbreviations.json")
-    if os.path.exists(abbreviations):
-        with open(abbreviations, encoding="utf-8") as f:
-            check(list(json.load(f)) == zones, "zones.txt lists the zones of abbreviations.json")
+    # The zone list is the abbreviation table's (made by data/tz/make_abbreviations.py).
+    with open(os.path.join(OUT, "abbreviations.json"), encoding="utf-8") as f:
+        zones = list(json.load(f))
+    check(len(zones) == 360 and len(set(zones)) == 360, "abbreviations.json holds 360 distinct zones")
     featured_lines = read_lines("featured.txt")
     featured = parse_featured(featured_lines)
 
