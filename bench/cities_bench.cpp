@@ -11,7 +11,7 @@
 #include "cities/names.hpp"
 #include "cities/search.hpp"
 #include "cities/text_scan.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "i18n/language.hpp"
 #include "embed.hpp"
 

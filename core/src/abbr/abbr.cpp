@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "embed.hpp"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 #include "json/strict_json.hpp"
 
 TAV_EMBEDDED(abbreviations_json)

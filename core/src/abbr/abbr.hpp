@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 namespace tav {
 

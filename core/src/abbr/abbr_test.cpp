@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "embed.hpp"
-#include "engine/zone_source.hpp"
+#include "zone/zone_source.hpp"
 
 TAV_EMBEDDED(abbreviations_json)
 

@@ -10,8 +10,8 @@
 #include "cities/fold.hpp"
 #include "cities/text_scan.hpp"
 #include "embed.hpp"
-#include "engine/fatal.hpp"
-#include "engine/zone.hpp"
+#include "zone/fatal.hpp"
+#include "zone/zone.hpp"
 
 TAV_EMBEDDED(cities_tsv)
 TAV_EMBEDDED(featured_tsv)

@@ -14,7 +14,7 @@
 #include "cities/search.hpp"
 #include "cities/text_scan.hpp"
 #include "embed.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 TAV_EMBEDDED(cities_tsv)
 TAV_EMBEDDED(featured_tsv)

@@ -9,7 +9,7 @@
 #include "cities/city.hpp"
 #include "cities/local_index.hpp"
 #include "cities/names.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 namespace tav {
 

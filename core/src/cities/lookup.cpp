@@ -4,7 +4,7 @@
 
 #include "cities/fold.hpp"
 #include "cities/text_scan.hpp"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 
 namespace tav {
 

@@ -8,7 +8,7 @@
 #include "abbr/abbr.hpp"
 #include "cities/per_code_cache.hpp"
 #include "embed.hpp"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 
 TAV_EMBEDDED(zone_long_names_json)
 TAV_EMBEDDED(names_en_json)

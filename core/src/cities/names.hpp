@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 namespace tav {
 

@@ -7,7 +7,7 @@
 #include "cities/fold.hpp"
 #include "cities/lookup.hpp"
 #include "cities/text_scan.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 namespace tav {
 namespace {

@@ -7,7 +7,7 @@
 #include "cities/city.hpp"
 #include "cities/city_index.hpp"
 #include "cities/local_index.hpp"
-#include "time_query/query_place.hpp"
+#include "cities/query_place.hpp"
 
 namespace tav {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "i18n/language.hpp"
 #include "i18n/time_text.hpp"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "cities/city.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "i18n/language.hpp"
 #include "state/state.hpp"
-#include "time_query/query_place.hpp"
+#include "cities/query_place.hpp"
 #include "timeline/timeline.hpp"
 
 namespace tav {

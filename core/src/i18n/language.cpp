@@ -9,7 +9,7 @@
 
 #include "cities/fold.hpp"
 #include "embed.hpp"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 
 TAV_EMBEDDED(en_json)
 TAV_EMBEDDED(ar_json)

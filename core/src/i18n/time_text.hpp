@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "i18n/language.hpp"
 
 namespace tav {

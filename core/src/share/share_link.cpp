@@ -8,7 +8,7 @@
 
 #include "cities/fold.hpp"
 #include "cities/lookup.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 namespace tav {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cities/fold.hpp"
 #include "cities/lookup.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "i18n/language.hpp"
 
 #include <glib.h>

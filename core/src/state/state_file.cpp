@@ -1,6 +1,6 @@
 #include "state/state.hpp"
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "json/strict_json.hpp"
 #include "state/atomic_file.hpp"
 

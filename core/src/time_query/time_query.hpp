@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/zone.hpp"
-#include "time_query/query_place.hpp"
+#include "zone/zone.hpp"
+#include "cities/query_place.hpp"
 
 namespace tav {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 namespace tav {
 

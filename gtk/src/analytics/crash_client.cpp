@@ -1,7 +1,7 @@
 #include "crash_client.hpp"
 
-#include "engine/fatal.hpp"
-#include "engine/zone.hpp"
+#include "zone/fatal.hpp"
+#include "zone/zone.hpp"
 #include "http_post.hpp"
 #include "usage_events.hpp"
 

@@ -1,7 +1,7 @@
 #include "crash_reports.hpp"
 
 #include "analytics_config.h"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 #include "scrub.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Usage batches and crash reports against a collector on 127.0.0.1.
 #include "crash_reports.hpp"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 #include "test_collector.hpp"
 #include "usage_events.hpp"
 #include "usage_sender.hpp"

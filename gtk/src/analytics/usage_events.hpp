@@ -1,7 +1,7 @@
 #pragma once
 // Usage events: the allow-list, the properties sent with every event and the
 // records handed to the sender thread.
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 #include "style/style.hpp"
 
 // The generated bundle accessor is C.

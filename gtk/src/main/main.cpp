@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "analytics.hpp"
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "state/state.hpp"
 #include "window/main_window.hpp"
 

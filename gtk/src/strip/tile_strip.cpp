@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "i18n/messages.hpp"
 #include "lib/css_class.hpp"
 #include "lib/widget_children.hpp"

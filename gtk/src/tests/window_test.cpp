@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 #include "state/state.hpp"
 #include "strip/tile_strip.hpp"
 #include "style/style.hpp"

@@ -1,4 +1,4 @@
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zone_source.hpp"
+#include "zone/zone_source.hpp"
 
 namespace tav {
 namespace {

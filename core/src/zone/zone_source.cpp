@@ -1,4 +1,4 @@
-#include "engine/zone_source.hpp"
+#include "zone/zone_source.hpp"
 
 #include <absl/time/internal/cctz/include/cctz/zone_info_source.h>
 #include <absl/time/time.h>
@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "embed.hpp"
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 
 TAV_EMBEDDED(tzdb_bin)
 

@@ -1,4 +1,4 @@
-#include "engine/zone.hpp"
+#include "zone/zone.hpp"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/zone_source.hpp"
+#include "zone/zone_source.hpp"
 
 namespace tav {
 namespace {

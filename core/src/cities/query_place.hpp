@@ -1,5 +1,5 @@
 #pragma once
-// A place as the time-query parser and the engine see it.
+// A place as city search hands it to the time-query parser and the engine.
 #include <optional>
 #include <string>
 

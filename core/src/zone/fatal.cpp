@@ -1,4 +1,4 @@
-#include "engine/fatal.hpp"
+#include "zone/fatal.hpp"
 
 #include <atomic>
 #include <cstdio>
