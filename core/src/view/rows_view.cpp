@@ -6,6 +6,7 @@
 #include "cities/localized.hpp"
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
+#include "view/view_position.hpp"
 
 namespace tav {
 namespace {
@@ -20,36 +21,6 @@ Status status_of(int hour) {
   if (hour >= 6 && hour <= 8) return {"status.morning", 1};
   if (hour >= 18 && hour <= 21) return {"status.evening", 1};
   return {"status.night", 0};
-}
-
-struct Columns {
-  bool visible = false;
-  std::size_t first = 0;
-  std::size_t last = 0;
-};
-
-// Tile columns the selection covers, clipped to the axis.
-Columns selection_columns(const Engine& engine) {
-  Columns columns;
-  if (!engine.selection) return columns;
-  const Timeline& timeline = engine.timeline;
-  const Instant axis_end =
-      add_ms(timeline.start, static_cast<std::int64_t>(timeline.hours) * kMsPerHour);
-  const Instant lo = std::max(engine.selection->start, timeline.start);
-  const Instant hi = std::min(axis_end, engine.selection->end);
-  if (lo < hi) {
-    columns.visible = true;
-    columns.first = static_cast<std::size_t>(floor_div(lo - timeline.start, kMsPerHour));
-    columns.last = static_cast<std::size_t>(ceil_div(hi - timeline.start, kMsPerHour) - 1);
-  }
-  return columns;
-}
-
-// Tile holding now, when it lies on the axis.
-std::optional<std::int64_t> now_tile(const Timeline& timeline, Instant now) {
-  const std::int64_t tile = floor_div(now - timeline.start, kMsPerHour);
-  if (tile >= 0 && tile < static_cast<std::int64_t>(timeline.hours)) return tile;
-  return std::nullopt;
 }
 
 // First tile of the home-zone day holding tile n (0 for an axis without days).
@@ -69,7 +40,7 @@ struct TileContext {
   std::string_view zone;
   const std::string& name;
   std::optional<std::int64_t> now;
-  Columns selection;
+  std::optional<TileSpan> selection;
 };
 
 std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
@@ -114,9 +85,9 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
       view.small = word_or_none(hour < 12 ? words.amTile : words.pmTile);
     }
     view.is_now = context.now && *context.now == tile;
-    view.in_selection = context.selection.visible &&
-                        tile >= static_cast<std::int64_t>(context.selection.first) &&
-                        tile <= static_cast<std::int64_t>(context.selection.last);
+    view.in_selection = context.selection &&
+                        tile >= static_cast<std::int64_t>(context.selection->first) &&
+                        tile <= static_cast<std::int64_t>(context.selection->second);
     view.kind = grid.kinds[i];
     tiles.push_back(std::move(view));
   }
@@ -166,8 +137,10 @@ RowsView rows_view(const Engine& engine, Instant now, std::int64_t first_visible
 
   RowsView view;
   view.hours = timeline.hours;
-  view.now_hour = floor_div(now - timeline.start, kMsPerHour);
-  view.now_visible = now_tile(timeline, now).has_value();
+  const AxisPoint clock = axis_point(timeline, now);
+  view.now_hour = clock.hour;
+  view.now_visible = clock.on_axis;
+  view.now_fraction = clock.fraction;
 
   const Instant reference = engine.selection ? engine.selection->start : now;
   view.rows = build_row_view(engine, now, reference, home, language);
@@ -203,15 +176,11 @@ RowsView rows_view(const Engine& engine, Instant now, std::int64_t first_visible
     view.day_hours = static_cast<std::size_t>(std::max<std::int64_t>(0, length));
   }
 
-  if (view.now_visible) {
-    view.now_fraction = static_cast<double>(floor_mod(now - timeline.start, kMsPerHour)) /
-                        static_cast<double>(kMsPerHour);
+  if (const std::optional<TileSpan> span = selection_tiles(engine)) {
+    view.sel_visible = true;
+    view.sel_first = span->first;
+    view.sel_last = span->second;
   }
-
-  const Columns columns = selection_columns(engine);
-  view.sel_visible = columns.visible;
-  view.sel_first = columns.first;
-  view.sel_last = columns.last;
   return view;
 }
 
@@ -227,8 +196,10 @@ std::vector<TileView> row_tiles(const Engine& engine, std::size_t row, std::int6
   const HourGrids grids =
       build_hour_grids({city->zone}, tile_start(timeline, first),
                        static_cast<std::size_t>(stop - first), 60, kWorkHourStart, kWorkHourEnd);
-  const TileContext context{engine,           language,       city->zone, name,
-                            now_tile(timeline, now), selection_columns(engine)};
+  const AxisPoint clock = axis_point(timeline, now);
+  const TileContext context{engine, language, city->zone, name,
+                            clock.on_axis ? std::optional<std::int64_t>(clock.hour) : std::nullopt,
+                            selection_tiles(engine)};
   return hour_tiles(context, first, grids.grids.front());
 }
 
