@@ -65,12 +65,11 @@ Json default_contexts(const std::string& host) {
 }
 
 std::string new_event_id() {
-  gchar* uuid = g_uuid_string_random();
+  g_autofree gchar* uuid = g_uuid_string_random();
   std::string id;
   for (const gchar* p = uuid; *p != '\0'; ++p) {
     if (*p != '-') id.push_back(*p);
   }
-  g_free(uuid);
   return id;
 }
 

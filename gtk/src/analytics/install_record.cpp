@@ -55,10 +55,8 @@ bool is_accepted_uuid(std::string_view text) {
 }
 
 std::string new_install_id() {
-  gchar* uuid = g_uuid_string_random();
-  std::string id(uuid);
-  g_free(uuid);
-  return id;
+  g_autofree gchar* uuid = g_uuid_string_random();
+  return uuid;
 }
 
 std::filesystem::path install_record_path(const std::filesystem::path& state_file) {

@@ -5,6 +5,7 @@
 
 #include "lib/gobject_ptr.hpp"
 #include "lib/widget_children.hpp"
+#include "lib/widget_data.hpp"
 
 namespace {
 
@@ -15,11 +16,19 @@ constexpr const char* kDarkLogo = "/com/tavimoren/Tavimoren/brand/header-logo-da
 
 }  // namespace
 
+namespace {
+
+struct LogoData {
+  int scale = 1;
+  guint8 state = kNoTexture;
+  tav::GObjectPtr<GdkTexture> texture;  // rendered for `scale` and `state`
+};
+
+}  // namespace
+
 struct _TavimorenLogo {
   GtkWidget parent_instance;
-  int scale;
-  guint8 state;
-  GdkTexture* texture;
+  LogoData* d;
 };
 
 G_DEFINE_FINAL_TYPE(TavimorenLogo, tavimoren_logo, GTK_TYPE_WIDGET)
@@ -27,8 +36,7 @@ G_DEFINE_FINAL_TYPE(TavimorenLogo, tavimoren_logo, GTK_TYPE_WIDGET)
 namespace {
 
 void logo_finalize(GObject* object) {
-  auto* logo = TAVIMOREN_LOGO(object);
-  g_clear_object(&logo->texture);
+  tav::destroy_widget_data(TAVIMOREN_LOGO(object)->d);
   G_OBJECT_CLASS(tavimoren_logo_parent_class)->finalize(object);
 }
 
@@ -44,23 +52,22 @@ void logo_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   const int scale = factor >= 2 ? factor : 1;
   const bool dark = adw_style_manager_get_dark(adw_style_manager_get_default());
   const guint8 wanted = dark ? kDarkTexture : kLightTexture;
-  if (logo->state == kNoTexture || logo->scale != scale || logo->state != wanted) {
-    g_clear_object(&logo->texture);
-    logo->state = kNoTexture;
+  if (logo->d->state == kNoTexture || logo->d->scale != scale || logo->d->state != wanted) {
+    logo->d->texture.reset();
+    logo->d->state = kNoTexture;
     // Rendered at the device size rather than scaled, so the drawing stays sharp.
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource_at_scale(
+    auto pixbuf = tav::adopt_object(gdk_pixbuf_new_from_resource_at_scale(
         dark ? kDarkLogo : kLightLogo, tav::kLogoWidth * scale, tav::kLogoHeight * scale, FALSE,
-        nullptr);
-    if (pixbuf != nullptr) {
-      logo->texture = gdk_texture_new_for_pixbuf(pixbuf);
-      g_object_unref(pixbuf);
-      logo->scale = scale;
-      logo->state = wanted;
+        nullptr));
+    if (pixbuf) {
+      logo->d->texture = tav::adopt_object(gdk_texture_new_for_pixbuf(pixbuf.get()));
+      logo->d->scale = scale;
+      logo->d->state = wanted;
     }
   }
-  if (logo->texture == nullptr) return;
+  if (!logo->d->texture) return;
   const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, tav::kLogoWidth, tav::kLogoHeight);
-  gtk_snapshot_append_texture(snapshot, logo->texture, &bounds);
+  gtk_snapshot_append_texture(snapshot, logo->d->texture.get(), &bounds);
 }
 
 }  // namespace
@@ -75,9 +82,7 @@ static void tavimoren_logo_class_init(TavimorenLogoClass* klass) {
 }
 
 static void tavimoren_logo_init(TavimorenLogo* logo) {
-  logo->scale = 1;
-  logo->state = kNoTexture;
-  logo->texture = nullptr;
+  tav::create_widget_data(logo->d);
 }
 
 namespace tav {
@@ -95,8 +100,9 @@ GtkWidget* logo_new() {
 }
 
 LogoTextureSize logo_texture_size(TavimorenLogo* logo) {
-  if (logo->texture == nullptr) return {};
-  return {gdk_texture_get_width(logo->texture), gdk_texture_get_height(logo->texture)};
+  const GdkTexture* texture = logo->d->texture.get();
+  if (texture == nullptr) return {};
+  return {gdk_texture_get_width(GDK_TEXTURE(texture)), gdk_texture_get_height(GDK_TEXTURE(texture))};
 }
 
 }  // namespace tav

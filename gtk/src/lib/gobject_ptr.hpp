@@ -32,6 +32,14 @@ GObjectPtr<T> keep_object(T* object) {
   return GObjectPtr<T>(object);
 }
 
+// A copyable strong reference, for signal handlers (which must be copyable)
+// that keep an object alive.
+template <typename T>
+std::shared_ptr<T> share_object(T* object) {
+  g_object_ref(object);
+  return std::shared_ptr<T>(object, [](T* held) { g_object_unref(held); });
+}
+
 // A weak reference that clears itself when the object is finalized.
 class WeakObject {
  public:

@@ -33,12 +33,11 @@ void install_resources_and_style() {
     return;
   }
   GtkIconTheme* theme = gtk_icon_theme_get_for_display(display);
-  char** paths = gtk_icon_theme_get_resource_path(theme);
+  g_auto(GStrv) paths = gtk_icon_theme_get_resource_path(theme);
   bool present = false;
   for (char** p = paths; p != nullptr && *p != nullptr; ++p) {
     if (std::strcmp(*p, kIconResourcePath) == 0) present = true;
   }
-  g_strfreev(paths);
   if (!present) gtk_icon_theme_add_resource_path(theme, kIconResourcePath);
   install_style();
 }

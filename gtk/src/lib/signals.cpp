@@ -21,8 +21,4 @@ gulong connect_plain(gpointer instance, const char* signal, std::function<void()
                                new Handler(std::move(handler)), free_handler, G_CONNECT_SWAPPED);
 }
 
-gulong connect_notify(gpointer instance, const char* signal, std::function<void()> handler) {
-  return connect_plain(instance, signal, std::move(handler));
-}
-
 }  // namespace tav

@@ -11,6 +11,7 @@
 #include "zone/zone.hpp"
 #include "state/state.hpp"
 #include "window/main_window.hpp"
+#include "window/window_timers.hpp"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "lib/main_loop.hpp"
+
 namespace tav {
 
 std::uint32_t strip_max_first(const StripShared& shared) {
@@ -14,25 +16,15 @@ std::uint32_t strip_eff_first(const StripShared& shared) {
   return std::min(shared.first, strip_max_first(shared));
 }
 
-namespace {
-
-gboolean run_strip_update(gpointer data) {
-  if (auto shared = static_cast<std::weak_ptr<StripShared>*>(data)->lock()) {
-    shared->update_pending = false;
-    if (auto hook = shared->layout_hook) (*hook)();
-  }
-  return G_SOURCE_REMOVE;
-}
-
-void free_strip_update(gpointer data) { delete static_cast<std::weak_ptr<StripShared>*>(data); }
-
-}  // namespace
-
 void schedule_strip_update(const StripSharedPtr& shared) {
   if (shared->update_pending) return;
   shared->update_pending = true;
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_strip_update,
-                  new std::weak_ptr<StripShared>(shared), free_strip_update);
+  run_when_idle([weak = std::weak_ptr<StripShared>(shared)] {
+    if (auto strips = weak.lock()) {
+      strips->update_pending = false;
+      if (auto hooks = strips->hooks.lock()) hooks->strips_laid_out();
+    }
+  });
 }
 
 void set_strip_hours(const StripSharedPtr& shared, std::size_t hours) {
@@ -58,8 +50,8 @@ std::uint32_t set_strip_position(const StripSharedPtr& shared, std::uint64_t hou
                          : static_cast<std::uint32_t>(std::min<std::uint64_t>(hour, shared->hours - 1));
   if (first == shared->first) return first;
   shared->first = first;
-  if (auto hook = shared->position_hook) {
-    (*hook)(static_cast<std::uint32_t>(std::min<std::uint64_t>(hour, UINT32_MAX)));
+  if (auto hooks = shared->hooks.lock()) {
+    hooks->strips_moved(static_cast<std::uint32_t>(std::min<std::uint64_t>(hour, UINT32_MAX)));
   }
   prune_strip_registry(*shared);
   for (auto& entry : shared->registry) {
@@ -72,12 +64,8 @@ std::uint32_t set_strip_position(const StripSharedPtr& shared, std::uint64_t hou
   return first;
 }
 
-void set_strip_layout_hook(StripShared& shared, std::function<void()> hook) {
-  shared.layout_hook = std::make_shared<std::function<void()>>(std::move(hook));
-}
-
-void set_strip_position_hook(StripShared& shared, std::function<void(std::uint32_t)> hook) {
-  shared.position_hook = std::make_shared<std::function<void(std::uint32_t)>>(std::move(hook));
+void set_strip_hooks(StripShared& shared, std::weak_ptr<StripHooks> hooks) {
+  shared.hooks = std::move(hooks);
 }
 
 }  // namespace tav

@@ -1,11 +1,10 @@
 #pragma once
 // The record every hour strip of a window shares: the window-wide first
 // visible hour, how many tiles fit, the model's hour count, the live strips
-// and the hooks through which the strips ask the window to refresh them.
+// and the listener the strips ask to refresh them.
 #include <gtk/gtk.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,14 +12,26 @@
 
 namespace tav {
 
+// What the strips ask of the window that shows them. Held weakly: a strip
+// outliving its window asks nothing.
+class StripHooks {
+ public:
+  // The visible range or the tile count changed: refill every strip.
+  virtual void strips_laid_out() = 0;
+  // The first visible hour was set; `requested` is the hour asked for,
+  // before clamping.
+  virtual void strips_moved(std::uint32_t requested) = 0;
+
+ protected:
+  ~StripHooks() = default;
+};
+
 struct StripShared {
   std::vector<std::unique_ptr<WeakObject>> registry;
   std::uint32_t first = 0;   // before clamping; see strip_eff_first
   std::uint32_t count = 24;  // whole tiles that fit, written by every strip allocation
   std::uint32_t hours = 24;  // the model's hour count, written by the window
-  // Shared so a hook may replace the hooks while it runs.
-  std::shared_ptr<std::function<void()>> layout_hook;
-  std::shared_ptr<std::function<void(std::uint32_t)>> position_hook;
+  std::weak_ptr<StripHooks> hooks;
   std::int32_t width = 0;
   bool update_pending = false;
 };
@@ -31,8 +42,8 @@ std::uint32_t strip_max_first(const StripShared& shared);
 // The first visible hour every window operation means.
 std::uint32_t strip_eff_first(const StripShared& shared);
 
-// Schedules the one idle strip update unless one is pending; it runs the
-// layout hook.
+// Schedules the one idle strip update unless one is pending; it calls
+// strips_laid_out.
 void schedule_strip_update(const StripSharedPtr& shared);
 
 // hours becomes max(hours, 1); when that changes the stored first is clamped
@@ -40,8 +51,7 @@ void schedule_strip_update(const StripSharedPtr& shared);
 void set_strip_hours(const StripSharedPtr& shared, std::size_t hours);
 
 std::uint32_t set_strip_position(const StripSharedPtr& shared, std::uint64_t hour);
-void set_strip_layout_hook(StripShared& shared, std::function<void()> hook);
-void set_strip_position_hook(StripShared& shared, std::function<void(std::uint32_t)> hook);
+void set_strip_hooks(StripShared& shared, std::weak_ptr<StripHooks> hooks);
 void prune_strip_registry(StripShared& shared);
 
 }  // namespace tav

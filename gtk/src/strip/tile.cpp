@@ -5,13 +5,22 @@
 
 #include "layout/layout.hpp"
 #include "lib/widget_children.hpp"
+#include "lib/widget_data.hpp"
 #include "style/style.hpp"
+
+namespace {
+
+struct TileData {
+  std::vector<std::pair<float, float>> gaps;  // spans where the now line is not drawn
+  std::optional<double> now;                  // fraction of the hour, on the now tile only
+  bool inset = false;                         // inside the strip's selection span
+};
+
+}  // namespace
 
 struct _TavimorenTile {
   GtkWidget parent_instance;
-  std::vector<std::pair<float, float>>* gaps;
-  std::optional<double>* now;
-  bool inset;
+  TileData* d;
 };
 
 G_DEFINE_FINAL_TYPE(TavimorenTile, tavimoren_tile, GTK_TYPE_WIDGET)
@@ -24,22 +33,22 @@ double now_line_offset(double w, double fraction) {
 }
 
 bool tile_set_now(TavimorenTile* tile, std::optional<double> fraction) {
-  if (*tile->now == fraction) return false;
-  *tile->now = fraction;
+  if (tile->d->now == fraction) return false;
+  tile->d->now = fraction;
   gtk_widget_queue_allocate(GTK_WIDGET(tile));
   gtk_widget_queue_draw(GTK_WIDGET(tile));
   return true;
 }
 
-bool tile_has_now(TavimorenTile* tile) { return tile->now->has_value(); }
+bool tile_has_now(TavimorenTile* tile) { return tile->d->now.has_value(); }
 
 bool tile_set_inset(TavimorenTile* tile, bool inset) {
-  if (tile->inset == inset) return false;
-  tile->inset = inset;
+  if (tile->d->inset == inset) return false;
+  tile->d->inset = inset;
   return true;
 }
 
-const std::vector<std::pair<float, float>>& tile_gaps(TavimorenTile* tile) { return *tile->gaps; }
+const std::vector<std::pair<float, float>>& tile_gaps(TavimorenTile* tile) { return tile->d->gaps; }
 
 }  // namespace tav
 
@@ -54,8 +63,7 @@ void tile_dispose(GObject* object) {
 
 void tile_finalize(GObject* object) {
   auto* tile = TAVIMOREN_TILE(object);
-  delete tile->gaps;
-  delete tile->now;
+  tav::destroy_widget_data(tile->d);
   G_OBJECT_CLASS(tavimoren_tile_parent_class)->finalize(object);
 }
 
@@ -71,9 +79,9 @@ void tile_size_allocate(GtkWidget* widget, int w, int h, int) {
   const bool rtl = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL;
   GtkWidget* box = gtk_widget_get_first_child(widget);
   GtkWidget* sup = box != nullptr ? gtk_widget_get_next_sibling(box) : nullptr;
-  tile->gaps->clear();
-  const bool line = tile->now->has_value();
-  const double offset = line ? tav::now_line_offset(w, **tile->now) : 0;
+  tile->d->gaps.clear();
+  const bool line = tile->d->now.has_value();
+  const double offset = line ? tav::now_line_offset(w, *tile->d->now) : 0;
 
   if (box != nullptr) {
     int bw = 0, bh = 0;
@@ -87,7 +95,7 @@ void tile_size_allocate(GtkWidget* widget, int w, int h, int) {
     GtkAllocation a{bx, std::max((h - bh) / 2, 0), bw, std::min(h, bh)};
     gtk_widget_size_allocate(box, &a, -1);
     if (cannot_avoid) {
-      tile->gaps->emplace_back(static_cast<float>(a.y - 2), static_cast<float>(a.y + a.height + 2));
+      tile->d->gaps.emplace_back(static_cast<float>(a.y - 2), static_cast<float>(a.y + a.height + 2));
     }
   }
 
@@ -110,14 +118,14 @@ void tile_size_allocate(GtkWidget* widget, int w, int h, int) {
 
 void tile_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   auto* tile = TAVIMOREN_TILE(widget);
-  if (tile->now->has_value()) {
+  if (tile->d->now.has_value()) {
     const double w = gtk_widget_get_width(widget);
     const double h = gtk_widget_get_height(widget);
-    double x = tav::now_line_offset(w, **tile->now);
+    double x = tav::now_line_offset(w, *tile->d->now);
     if (gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL) x = w - x;
     GdkRGBA colour;
     if (!gdk_rgba_parse(&colour, tav::current_palette().now_line)) colour = {1, 0, 0, 1};
-    const bool short_line = tile->inset && h >= 9;
+    const bool short_line = tile->d->inset && h >= 9;
     double y = short_line ? 4 : 0;
     const double bottom = short_line ? h - 4 : h;
     auto draw = [&](double from, double to) {
@@ -125,7 +133,7 @@ void tile_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
                                                    2.0f, static_cast<float>(to - from));
       gtk_snapshot_append_color(snapshot, &colour, &r);
     };
-    for (const auto& [top, below] : *tile->gaps) {
+    for (const auto& [top, below] : tile->d->gaps) {
       const double stop = std::min<double>(top, bottom);
       if (stop > y) draw(y, stop);
       y = std::max<double>(y, below);
@@ -153,7 +161,5 @@ static void tavimoren_tile_class_init(TavimorenTileClass* klass) {
 }
 
 static void tavimoren_tile_init(TavimorenTile* tile) {
-  tile->gaps = new std::vector<std::pair<float, float>>();
-  tile->now = new std::optional<double>();
-  tile->inset = false;
+  tav::create_widget_data(tile->d);
 }

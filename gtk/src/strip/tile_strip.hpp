@@ -2,6 +2,14 @@
 // TavimorenTileStrip: one row's hour tiles. All strips of a window show the
 // same columns, so one column is one instant in every row; tile widgets are
 // reused as the visible range moves.
+//
+// Pointer input leaves the strip as signals carrying hour indexes:
+//   "hour-pressed" (guint hour): a primary press on an hour starts a drag;
+//   "hour-dragged" (guint hour, gboolean second_half): the drag is over an
+//     hour, in the second half of its tile or not;
+//   "drag-ended": the drag is over;
+//   "hover-moved" (gint hour): the pointer moved; -1 when over no hour;
+//   "hover-left": the pointer left the strip.
 #include <gtk/gtk.h>
 
 #include <cstdint>

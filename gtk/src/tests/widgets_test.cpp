@@ -198,27 +198,41 @@ TEST_F(StripTest, SelectionBoxIsParkedWhenTheSpanIsOutOfView) {
   EXPECT_EQ(x_span(sel_box, strip.get()), std::make_pair(43.0f, 126.0f));
 }
 
-TEST_F(StripTest, PositionChangesRunTheHookOnlyWhenTheFirstHourMoves) {
-  shared_->hours = 50;
-  int runs = 0;
+// Counts what the strips ask of their window.
+struct CountingHooks final : StripHooks {
+  int moves = 0;
   std::uint32_t requested = 0;
-  set_strip_position_hook(*shared_, [&](std::uint32_t hour) {
-    ++runs;
-    requested = hour;
-  });
-  EXPECT_EQ(set_strip_position(shared_, 80), 49u);
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(requested, 80u);  // the hook sees the request, not the clamped value
-  EXPECT_EQ(set_strip_position(shared_, 90), 49u);
-  EXPECT_EQ(runs, 1);
-  // Any number of changes in one iteration run the layout hook once.
   int layouts = 0;
-  set_strip_layout_hook(*shared_, [&] { ++layouts; });
+  void strips_laid_out() override { ++layouts; }
+  void strips_moved(std::uint32_t hour) override {
+    ++moves;
+    requested = hour;
+  }
+};
+
+TEST_F(StripTest, PositionChangesAskTheWindowOnlyWhenTheFirstHourMoves) {
+  shared_->hours = 50;
+  auto hooks = std::make_shared<CountingHooks>();
+  set_strip_hooks(*shared_, hooks);
+  EXPECT_EQ(set_strip_position(shared_, 80), 49u);
+  EXPECT_EQ(hooks->moves, 1);
+  EXPECT_EQ(hooks->requested, 80u);  // the window sees the request, not the clamped value
+  EXPECT_EQ(set_strip_position(shared_, 90), 49u);
+  EXPECT_EQ(hooks->moves, 1);
+  // Any number of changes in one iteration lay the strips out once.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  hooks->layouts = 0;
   set_strip_position(shared_, 3);
   set_strip_position(shared_, 4);
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
-  EXPECT_EQ(layouts, 1);
+  EXPECT_EQ(hooks->layouts, 1);
+  // A window that is gone is asked nothing.
+  hooks.reset();
+  set_strip_position(shared_, 5);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
 }
 
 TEST(StripRegistry, ForgetsStripsThatAreGone) {

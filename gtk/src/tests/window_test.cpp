@@ -17,6 +17,8 @@
 #include "strip/tile_strip.hpp"
 #include "style/style.hpp"
 #include "window/main_window.hpp"
+#include "window/render_rows.hpp"
+#include "window/commit.hpp"
 
 namespace tav {
 namespace {
@@ -49,14 +51,14 @@ class WindowTest : public ::testing::Test {
     window_ = build_window(nullptr, WindowOptions{std::move(state), dir_ / "state.json"});
     gtk_window_present(GTK_WINDOW(window_->window.get()));
     run_until([&] {
-      return !window_->rows.empty() && gtk_widget_get_width(window_->rows[0].strip.get()) > 0;
+      return !window_->rows.rows.empty() && gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
     });
     return *window_;
   }
 
   // The tile showing the first visible hour of row i.
   GtkWidget* first_visible_tile(std::size_t i, std::uint32_t offset = 0) {
-    auto* strip = TAVIMOREN_TILE_STRIP(window_->rows[i].strip.get());
+    auto* strip = TAVIMOREN_TILE_STRIP(window_->rows.rows[i].strip.get());
     const std::uint32_t hour = strip_eff_first(*window_->strips) + offset;
     return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
   }
@@ -77,12 +79,12 @@ TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
   ASSERT_GE(state.cities.size(), 2u);
   MainWindow& w = open(state);
 
-  ASSERT_EQ(w.rows.size(), state.cities.size());
-  EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.stack.get())), "rows");
-  EXPECT_TRUE(gtk_widget_get_visible(w.day_bar.get()));
-  EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(w.day_label.get())), "");
-  for (std::size_t i = 0; i < w.rows.size(); ++i) {
-    const RowWidgets& row = w.rows[i];
+  ASSERT_EQ(w.rows.rows.size(), state.cities.size());
+  EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.rows.stack.get())), "rows");
+  EXPECT_TRUE(gtk_widget_get_visible(w.day_bar.bar.get()));
+  EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(w.day_bar.day_label.get())), "");
+  for (std::size_t i = 0; i < w.rows.rows.size(); ++i) {
+    const RowWidgets& row = w.rows.rows[i];
     EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(row.name.get())), "") << i;
     EXPECT_THAT(gtk_label_get_text(GTK_LABEL(row.time.get())), ::testing::ContainsRegex("[0-9]:[0-9][0-9]"))
         << i;
@@ -90,8 +92,8 @@ TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
     EXPECT_GE(strip_tiles(strip).size(), w.strips->count) << i;
   }
   // The home row (Berlin's city for this TZ) has no difference text.
-  EXPECT_FALSE(gtk_widget_get_visible(w.rows[0].diff.get()));
-  EXPECT_TRUE(gtk_widget_get_visible(w.rows[1].diff.get()));
+  EXPECT_FALSE(gtk_widget_get_visible(w.rows.rows[0].diff.get()));
+  EXPECT_TRUE(gtk_widget_get_visible(w.rows.rows[1].diff.get()));
 }
 
 TEST_F(WindowTest, TheCurrentHourStartsOneTileFromTheLeftEdge) {
@@ -104,10 +106,10 @@ TEST_F(WindowTest, TheCurrentHourStartsOneTileFromTheLeftEdge) {
 
 TEST_F(WindowTest, TheSameColumnIsTheSameHourInEveryRow) {
   MainWindow& w = open(default_state(system_zone_name()));
-  ASSERT_GE(w.rows.size(), 2u);
+  ASSERT_GE(w.rows.rows.size(), 2u);
   for (std::uint32_t offset : {0u, 1u, w.strips->count - 1}) {
     const graphene_rect_t first = bounds_in_window(first_visible_tile(0, offset));
-    for (std::size_t i = 1; i < w.rows.size(); ++i) {
+    for (std::size_t i = 1; i < w.rows.rows.size(); ++i) {
       const graphene_rect_t other = bounds_in_window(first_visible_tile(i, offset));
       EXPECT_EQ(other.origin.x, first.origin.x) << "row " << i << " offset " << offset;
       EXPECT_EQ(other.size.width, first.size.width) << "row " << i << " offset " << offset;
@@ -120,7 +122,7 @@ TEST_F(WindowTest, RightToLeftMirrorsTheStrips) {
   state.lang = "ar";
   MainWindow& w = open(state);
   EXPECT_EQ(gtk_widget_get_default_direction(), GTK_TEXT_DIR_RTL);
-  for (std::size_t i = 0; i < w.rows.size(); ++i) {
+  for (std::size_t i = 0; i < w.rows.rows.size(); ++i) {
     const graphene_rect_t first = bounds_in_window(first_visible_tile(i, 0));
     const graphene_rect_t second = bounds_in_window(first_visible_tile(i, 1));
     EXPECT_GT(first.origin.x, second.origin.x) << i;
@@ -166,10 +168,10 @@ TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
   MainWindow& w = *window_;
   gtk_window_present(GTK_WINDOW(w.window.get()));
   run_until([] { return false; });
-  EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.stack.get())), "empty");
-  EXPECT_FALSE(gtk_widget_get_visible(w.day_bar.get()));
+  EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.rows.stack.get())), "empty");
+  EXPECT_FALSE(gtk_widget_get_visible(w.day_bar.bar.get()));
   int children = 0;
-  for (GtkWidget* c = gtk_widget_get_first_child(w.empty_box.get()); c; c = gtk_widget_get_next_sibling(c)) {
+  for (GtkWidget* c = gtk_widget_get_first_child(w.rows.empty_box.get()); c; c = gtk_widget_get_next_sibling(c)) {
     ++children;
   }
   EXPECT_EQ(children, 4);
@@ -178,21 +180,21 @@ TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
 
 TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
   MainWindow& w = open(default_state(system_zone_name()));
-  GtkWidget* first_row = w.rows[0].row.get();
+  GtkWidget* first_row = w.rows.rows[0].row.get();
   int touched = 0;
   auto count = +[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); };
-  g_signal_connect(w.rows[0].name.get(), "notify::label", G_CALLBACK(count), &touched);
-  g_signal_connect(w.rows[0].zone.get(), "notify::label", G_CALLBACK(count), &touched);
-  g_signal_connect(w.rows[0].zone.get(), "notify::tooltip-text", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows.rows[0].name.get(), "notify::label", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows.rows[0].zone.get(), "notify::label", G_CALLBACK(count), &touched);
+  g_signal_connect(w.rows.rows[0].zone.get(), "notify::tooltip-text", G_CALLBACK(count), &touched);
   render_rows(window_);
-  EXPECT_EQ(w.rows[0].row.get(), first_row);  // a plain re-render updates in place
+  EXPECT_EQ(w.rows.rows[0].row.get(), first_row);  // a plain re-render updates in place
   EXPECT_EQ(touched, 0);                       // and leaves unchanged texts alone
 
   w.engine.state.cities[0].tags.push_back(Tag{TagKind::Person, "émile"});
   render_rows(window_);
-  ASSERT_NE(w.rows[0].row.get(), first_row);
+  ASSERT_NE(w.rows.rows[0].row.get(), first_row);
   // The tag shows its initial in upper case, and the tag-add button moved into the tags box.
-  GtkWidget* tag_add_parent = gtk_widget_get_parent(w.rows[0].tag_add.get());
+  GtkWidget* tag_add_parent = gtk_widget_get_parent(w.rows.rows[0].tag_add.get());
   EXPECT_TRUE(gtk_widget_has_css_class(tag_add_parent, "tags"));
   GtkWidget* tag = gtk_widget_get_first_child(tag_add_parent);
   GtkWidget* initial = gtk_widget_get_first_child(gtk_button_get_child(GTK_BUTTON(tag)));
@@ -201,24 +203,24 @@ TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
 
 TEST_F(WindowTest, PopoversCloseFromTheirOwnControls) {
   MainWindow& w = open(default_state(system_zone_name()));
-  auto* search = GTK_POPOVER(w.search_popover.get());
+  auto* search = GTK_POPOVER(w.search.popover.get());
   gtk_popover_popup(search);
-  run_until([&] { return gtk_widget_get_mapped(w.search_entry.get()); });
+  run_until([&] { return gtk_widget_get_mapped(w.search.entry.get()); });
   GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
   ASSERT_NE(focus, nullptr);
-  EXPECT_TRUE(focus == w.search_entry.get() || gtk_widget_is_ancestor(focus, w.search_entry.get()));
-  gtk_editable_set_text(GTK_EDITABLE(w.search_entry.get()), "tokyo");
-  g_signal_emit_by_name(w.search_entry.get(), "stop-search");
-  run_until([&] { return !gtk_widget_get_visible(w.search_popover.get()); });
-  EXPECT_FALSE(gtk_widget_get_visible(w.search_popover.get()));
-  EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search_entry.get())), "");
+  EXPECT_TRUE(focus == w.search.entry.get() || gtk_widget_is_ancestor(focus, w.search.entry.get()));
+  gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "tokyo");
+  g_signal_emit_by_name(w.search.entry.get(), "stop-search");
+  run_until([&] { return !gtk_widget_get_visible(w.search.popover.get()); });
+  EXPECT_FALSE(gtk_widget_get_visible(w.search.popover.get()));
+  EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())), "");
 
-  gtk_popover_popup(GTK_POPOVER(w.reset_popover.get()));
-  run_until([&] { return gtk_widget_get_mapped(w.reset_cancel.get()); });
-  ASSERT_TRUE(gtk_widget_get_visible(w.reset_popover.get()));
-  g_signal_emit_by_name(w.reset_cancel.get(), "clicked");
-  run_until([&] { return !gtk_widget_get_visible(w.reset_popover.get()); });
-  EXPECT_FALSE(gtk_widget_get_visible(w.reset_popover.get()));
+  gtk_popover_popup(GTK_POPOVER(w.reset.popover.get()));
+  run_until([&] { return gtk_widget_get_mapped(w.reset.cancel.get()); });
+  ASSERT_TRUE(gtk_widget_get_visible(w.reset.popover.get()));
+  g_signal_emit_by_name(w.reset.cancel.get(), "clicked");
+  run_until([&] { return !gtk_widget_get_visible(w.reset.popover.get()); });
+  EXPECT_FALSE(gtk_widget_get_visible(w.reset.popover.get()));
 }
 
 // Handlers on a popover's own descendants must not keep the popover (and so
@@ -226,8 +228,8 @@ TEST_F(WindowTest, PopoversCloseFromTheirOwnControls) {
 TEST_F(WindowTest, ClosingTheWindowReleasesItsWidgets) {
   MainWindow& w = open(default_state(system_zone_name()));
   std::vector<std::unique_ptr<WeakObject>> watched;
-  for (GtkWidget* widget : {w.window.get(), w.reset_popover.get(), w.search_popover.get(),
-                            w.search_entry.get(), w.copy_popover.get(), w.rows[0].strip.get()}) {
+  for (GtkWidget* widget : {w.window.get(), w.reset.popover.get(), w.search.popover.get(),
+                            w.search.entry.get(), w.copy_menu.popover.get(), w.rows.rows[0].strip.get()}) {
     watched.push_back(std::make_unique<WeakObject>(widget));
   }
   gtk_window_destroy(GTK_WINDOW(w.window.get()));
@@ -247,7 +249,7 @@ TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
   EXPECT_FALSE(loaded.has_value());
   const AppState defaults = default_state(system_zone_name());
   MainWindow& w = open(loaded.value_or(defaults));
-  EXPECT_EQ(w.rows.size(), defaults.cities.size());
+  EXPECT_EQ(w.rows.rows.size(), defaults.cities.size());
 
   // Nothing is written at start; the first save keeps the user's bytes aside.
   std::ifstream unchanged(path);
@@ -270,13 +272,13 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
     render_rows(window_);
     render_rows(window_);  // an unchanged selection does not restart the delay
   }
-  EXPECT_TRUE(gtk_widget_get_visible(w.sel_bar.get()));
+  EXPECT_TRUE(gtk_widget_get_visible(w.selection_bar.bar.get()));
   // The spacer gives way to the selection bar, so the now pill stays at the end.
-  GtkWidget* spacer = gtk_widget_get_prev_sibling(w.sel_bar.get());
+  GtkWidget* spacer = gtk_widget_get_prev_sibling(w.selection_bar.bar.get());
   EXPECT_FALSE(gtk_widget_get_visible(spacer));
-  EXPECT_EQ(gtk_widget_get_next_sibling(w.sel_bar.get()), w.now_button.get());
-  EXPECT_TRUE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
-  EXPECT_TRUE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
+  EXPECT_EQ(gtk_widget_get_next_sibling(w.selection_bar.bar.get()), w.day_bar.now_button.get());
+  EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[0].time.get(), "anchor"));
+  EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[1].time.get(), "selected"));
   const gint64 until = g_get_monotonic_time() + 2'500'000;
   while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
   ASSERT_EQ(events.size(), 1u);
@@ -285,10 +287,10 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
 
   w.engine.selection.reset();
   render_rows(window_);
-  EXPECT_FALSE(gtk_widget_get_visible(w.sel_bar.get()));
+  EXPECT_FALSE(gtk_widget_get_visible(w.selection_bar.bar.get()));
   EXPECT_TRUE(gtk_widget_get_visible(spacer));
-  EXPECT_FALSE(gtk_widget_has_css_class(w.rows[0].time.get(), "anchor"));
-  EXPECT_FALSE(gtk_widget_has_css_class(w.rows[1].time.get(), "selected"));
+  EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[0].time.get(), "anchor"));
+  EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[1].time.get(), "selected"));
   w.usage_sink.reset();
 }
 

@@ -34,4 +34,22 @@ inline void set_accessible_label(GtkWidget* widget, const std::string& text) {
                                  text.c_str(), -1);
 }
 
+inline void set_text_if_changed(GtkWidget* label, const std::string& text) {
+  if (g_strcmp0(gtk_label_get_text(GTK_LABEL(label)), text.c_str()) != 0) {
+    gtk_label_set_text(GTK_LABEL(label), text.c_str());
+  }
+}
+
+// Setting a tooltip always re-queries it, so a render that changes nothing
+// leaves it alone. The toolkit keeps an empty tooltip as none.
+inline void set_tooltip_if_changed(GtkWidget* widget, const std::string& text) {
+  const char* current = gtk_widget_get_tooltip_text(widget);
+  if (text != (current != nullptr ? current : "")) gtk_widget_set_tooltip_text(widget, text.c_str());
+}
+
+// Buttons whose role is not a plain button must get it at creation.
+inline GtkWidget* button_with_role(GtkAccessibleRole role) {
+  return GTK_WIDGET(g_object_new(GTK_TYPE_BUTTON, "accessible-role", role, nullptr));
+}
+
 }  // namespace tav

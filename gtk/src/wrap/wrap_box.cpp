@@ -3,17 +3,27 @@
 #include <algorithm>
 #include <utility>
 
-#include "lib/idle.hpp"
+#include "lib/gobject_ptr.hpp"
+#include "lib/main_loop.hpp"
 #include "lib/widget_children.hpp"
+#include "lib/widget_data.hpp"
+
+namespace {
+
+struct WrapBoxData {
+  std::int32_t column_spacing = 4;
+  std::int32_t row_spacing = 4;
+  // Width of the last allocation: the toolkit measures height before it
+  // offers a width, so the box answers for the width it last had.
+  std::int32_t width = 220;
+  bool resize_pending = false;
+};
+
+}  // namespace
 
 struct _TavimorenWrapBox {
   GtkWidget parent_instance;
-  std::int32_t column_spacing;
-  std::int32_t row_spacing;
-  // Width of the last allocation: the toolkit measures height before it
-  // offers a width, so the box answers for the width it last had.
-  std::int32_t width;
-  bool resize_pending;
+  WrapBoxData* d;
 };
 
 G_DEFINE_FINAL_TYPE(TavimorenWrapBox, tavimoren_wrap_box, GTK_TYPE_WIDGET)
@@ -31,14 +41,14 @@ WrapBoxLayout wrap_box_layout(TavimorenWrapBox* box, std::int32_t width) {
     layout.children.push_back(child);
     layout.sizes.emplace_back(w, h);
   }
-  layout.flow = flow_layout(layout.sizes, width, box->column_spacing, box->row_spacing);
+  layout.flow = flow_layout(layout.sizes, width, box->d->column_spacing, box->d->row_spacing);
   return layout;
 }
 
 GtkWidget* wrap_box_new(std::int32_t column_spacing, std::int32_t row_spacing) {
   auto* box = static_cast<TavimorenWrapBox*>(g_object_new(TAVIMOREN_TYPE_WRAP_BOX, nullptr));
-  box->column_spacing = column_spacing;
-  box->row_spacing = row_spacing;
+  box->d->column_spacing = column_spacing;
+  box->d->row_spacing = row_spacing;
   return GTK_WIDGET(box);
 }
 
@@ -53,16 +63,17 @@ void wrap_box_dispose(GObject* object) {
 
 void wrap_box_size_allocate(GtkWidget* widget, int width, int, int) {
   auto* box = TAVIMOREN_WRAP_BOX(widget);
-  if (width != box->width) {
-    box->width = width;
-    if (!box->resize_pending) {
-      box->resize_pending = true;
+  if (width != box->d->width) {
+    box->d->width = width;
+    if (!box->d->resize_pending) {
+      box->d->resize_pending = true;
       // The height was measured for the old width; ask again once this
       // layout pass is over.
-      tav::add_weak_idle(box, [](GObject* object) {
-        auto* self = TAVIMOREN_WRAP_BOX(object);
-        self->resize_pending = false;
-        gtk_widget_queue_resize(GTK_WIDGET(self));
+      tav::run_when_idle([weak = std::make_shared<tav::WeakObject>(box)] {
+        if (auto self = weak->get<TavimorenWrapBox>()) {
+          self->d->resize_pending = false;
+          gtk_widget_queue_resize(GTK_WIDGET(self.get()));
+        }
       });
     }
   }
@@ -80,7 +91,7 @@ GtkSizeRequestMode wrap_box_request_mode(GtkWidget*) { return GTK_SIZE_REQUEST_C
 void wrap_box_measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum,
                       int* natural, int* minimum_baseline, int* natural_baseline) {
   auto* box = TAVIMOREN_WRAP_BOX(widget);
-  const tav::WrapBoxLayout layout = tav::wrap_box_layout(box, box->width);
+  const tav::WrapBoxLayout layout = tav::wrap_box_layout(box, box->d->width);
   int size = 0;
   if (orientation == GTK_ORIENTATION_VERTICAL) {
     size = layout.flow.height;
@@ -103,8 +114,5 @@ static void tavimoren_wrap_box_class_init(TavimorenWrapBoxClass* klass) {
 }
 
 static void tavimoren_wrap_box_init(TavimorenWrapBox* box) {
-  box->column_spacing = 4;
-  box->row_spacing = 4;
-  box->width = 220;
-  box->resize_pending = false;
+  tav::create_widget_data(box->d);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// What each city row's buttons, entries and strip pointer input connect to.
+#include <cstddef>
+
+#include "window/city_row.hpp"
+#include "window/window_fwd.hpp"
+
+namespace tav {
+
+void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::size_t index);
+
+}  // namespace tav

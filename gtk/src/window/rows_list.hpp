@@ -1,0 +1,42 @@
+#pragma once
+// The content under the day bar: a stack with the scrolled list of city rows
+// ("rows") and the page shown without cities ("empty").
+#include <gtk/gtk.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "lib/gobject_ptr.hpp"
+#include "window/city_row.hpp"
+
+namespace tav {
+
+struct RowsList {
+  WidgetRef stack;
+  WidgetRef scroller;
+  WidgetRef rows_box;
+  WidgetRef empty_box;
+  GObjectPtr<GtkSizeGroup> name_group;  // keeps the name columns equally wide
+  std::vector<RowWidgets> rows;         // in row order
+  std::string list_key;                 // of the rows last built
+  std::optional<std::size_t> tag_form_row;
+};
+
+// Returns the stack.
+GtkWidget* build_rows_list(RowsList& list);
+
+// The key of the row list: home index, every city with its tags, and the
+// temporary row; it differs whenever the rows must be built anew.
+std::string row_list_key(const Engine& engine);
+
+// Replaces the rows (and forgets the open tag form).
+void replace_rows(RowsList& list, std::vector<RowWidgets> rows);
+
+// Shows the rows, or the empty page offering the city of the system's zone.
+void show_rows_page(const RowsList& list);
+void show_empty_page(const RowsList& list, bool hour12, Instant now);
+
+}  // namespace tav

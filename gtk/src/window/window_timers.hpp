@@ -1,0 +1,48 @@
+#pragma once
+// Time-driven work of the window: the minute tick that keeps clocks and the
+// now line current, the refresh of a window brought back to the front, and
+// the settled-selection usage report.
+#include <optional>
+
+#include "lib/main_loop.hpp"
+#include "window/window_fwd.hpp"
+#include "zone/zone.hpp"
+
+namespace tav {
+
+// Timeline start, whether now lies on the axis, and now's tile, as of the
+// last render: the minute tick compares them to decide whether the view
+// follows the clock.
+struct RenderSignature {
+  Instant start = 0;
+  bool now_on_axis = false;
+  std::int64_t now_hour = 0;
+  friend bool operator==(const RenderSignature&, const RenderSignature&) = default;
+};
+
+struct SelectionSeen {
+  bool present = false;
+  Instant start = 0;
+  Instant end = 0;
+  friend bool operator==(const SelectionSeen&, const SelectionSeen&) = default;
+};
+
+struct WindowTimers {
+  SourceSlot minute;
+  SourceSlot debounce;  // the pending "tool_time_selected" report
+  RenderSignature render_signature;
+  std::optional<RenderSignature> activation_memo;
+  SelectionSeen debounce_last;  // selection last seen by a render
+};
+
+// Arms the tick for 20 ms after the next minute boundary; it re-arms itself.
+void schedule_minute_tick(const MainWindowPtr& window);
+
+// Renders and brings the current hour back into view (a later activation).
+void refresh_window(const MainWindowPtr& window);
+
+// Reports a selection only once it stayed unchanged for 1.5 s, so dragging
+// across hours sends one event.
+void debounce_selection(const MainWindowPtr& window);
+
+}  // namespace tav
