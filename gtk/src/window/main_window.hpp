@@ -16,6 +16,7 @@
 //   rows_list       the stack, the scrolled rows and the empty page
 //   city_row        one city row (built from a row view, updated in place)
 //   window_timers   minute tick, refresh and the selection report
+//   toasts          the one short notice on screen
 // and the window as a whole by window_build (tree and connections),
 // render_rows (model to widgets), commit (saving model changes),
 // window_texts (every interface text) and window_size (fitting).
@@ -41,6 +42,7 @@
 #include "window/rows_list.hpp"
 #include "window/search_popover.hpp"
 #include "window/selection_bar.hpp"
+#include "window/toasts.hpp"
 #include "window/window_timers.hpp"
 
 namespace tav {
@@ -67,6 +69,7 @@ struct MainWindow final : StripHooks {
   std::filesystem::path save_path;
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
+  CurrentToast toast;
 
   void strips_laid_out() override;
   void strips_moved(std::uint32_t requested) override;

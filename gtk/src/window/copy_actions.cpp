@@ -1,0 +1,10 @@
+#include "window/copy_actions.hpp"
+
+#include "window/main_window.hpp"
+
+namespace tav {
+
+// TODO(copy): the clipboard copy comes with the copy-and-share work.
+void copy_selection(const MainWindowPtr&, std::optional<CopyFormat>) {}
+
+}  // namespace tav
