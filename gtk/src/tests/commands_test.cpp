@@ -718,6 +718,58 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
   gtk_menu_button_popdown(GTK_MENU_BUTTON(w.header.lang_button.get()));
 }
 
+TEST_F(CommandsTest, ThePlainActionsOpenWhatTheyName) {
+  MainWindow& w = open(berlin_defaults());
+  activate("search", nullptr);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.search.popover.get()); }));
+  EXPECT_TRUE(focus_within(w.search.entry.get()));
+  gtk_popover_popdown(GTK_POPOVER(w.search.popover.get()));
+
+  activate("reset", nullptr);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.reset.popover.get()); }));
+  EXPECT_TRUE(gtk_widget_has_focus(w.reset.cancel.get()));
+  // Cancel resets nothing.
+  click(w.reset.cancel.get());
+  ASSERT_TRUE(run_until([&] { return !gtk_widget_get_visible(w.reset.popover.get()); }));
+  EXPECT_EQ(w.engine.state, berlin_defaults());
+  EXPECT_FALSE(w.reset_undo);
+}
+
+// The recommendation goes to the clipboard as plain text; "tell_friend" is
+// sent exactly when the clipboard took it.
+TEST_F(CommandsTest, TellAFriendFromTheMainMenu) {
+  MainWindow& w = open(berlin_defaults());
+  GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
+  gdk_clipboard_set_text(clipboard, "before");
+  events_.clear();
+  click(w.header.menu_button.get());
+  GtkWidget* row = nullptr;
+  ASSERT_TRUE(run_until([&] {
+    return (row = find_widget(popover_of(w.header.menu_button.get()), [](GtkWidget* b) {
+              return gtk_widget_has_css_class(b, "menu-share") && gtk_widget_get_mapped(b);
+            }));
+  }));
+  click(row);
+  EXPECT_TRUE(run_until([&] { return !gtk_widget_get_visible(popover_of(w.header.menu_button.get())); }));
+
+  std::optional<std::string> text;
+  gdk_clipboard_read_text_async(
+      clipboard, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer out) {
+        g_autofree char* read = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        *static_cast<std::optional<std::string>*>(out) = read != nullptr ? read : "";
+      },
+      &text);
+  ASSERT_TRUE(run_until([&] { return text.has_value(); }));
+  const bool copied = *text == tr("share.message") + " https://tavimoren.app/";
+  EXPECT_TRUE(copied || *text == "before") << *text;
+  const bool sent = !events_.empty() && events_.back().first == "tell_friend";
+  EXPECT_EQ(sent, copied);
+  if (sent) {
+    EXPECT_EQ(events_.back().second, Json::object());
+  }
+}
+
 // ---- about ----------------------------------------------------------------
 
 TEST_F(CommandsTest, TheAboutWindowOpensTwiceAsTwoWindowsInTheCurrentLanguage) {
