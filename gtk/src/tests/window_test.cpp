@@ -254,7 +254,7 @@ TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
   // Nothing is written at start; the first save keeps the user's bytes aside.
   std::ifstream unchanged(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unchanged), {}), original);
-  save_state_or_report(w);
+  save_state_or_report(window_);
   std::ifstream backup(state_backup_path(path));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), original);
   EXPECT_TRUE(load_state(path).has_value());

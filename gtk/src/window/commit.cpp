@@ -5,18 +5,22 @@
 #include <string>
 
 #include "analytics.hpp"
+#include "i18n/messages.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 
 namespace tav {
 
-void save_state_or_report(MainWindow& w) {
+void save_state_or_report(const MainWindowPtr& window) {
+  MainWindow& w = *window;
   if (w.save_path.empty()) return;
   const std::error_code error = save_state(w.engine.state, w.save_path);
   if (!error) return;
   std::cerr << "tavimoren: could not save " << w.save_path.string() << ": " << error.message()
             << '\n';
   report_use_error("Could not save the cities", error.message());
+  // Unseen, the change would silently vanish at the next start.
+  show_toast(window, tr("settings.saveFailed"), false);
 }
 
 void commit_state(const MainWindowPtr& window, const std::function<void(Engine&)>& operation) {
@@ -35,7 +39,7 @@ void commit_state(const MainWindowPtr& window, const std::function<void(Engine&)
     refresh_view(engine);
     set_selection(engine, engine.selection);
   }
-  save_state_or_report(w);
+  save_state_or_report(window);
   if (engine.timeline.zone != zone_before) keep_instant_in_view(w, shown_first);
   render_rows(window);
 }

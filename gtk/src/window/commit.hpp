@@ -17,6 +17,6 @@ void commit_state(const MainWindowPtr& window, const std::function<void(Engine&)
 
 // Saves the state file; a failure is printed, reported and shown, and
 // changes nothing else.
-void save_state_or_report(MainWindow& window);
+void save_state_or_report(const MainWindowPtr& window);
 
 }  // namespace tav

@@ -42,6 +42,7 @@
 #include "window/rows_list.hpp"
 #include "window/search_popover.hpp"
 #include "window/selection_bar.hpp"
+#include "window/state_commands.hpp"
 #include "window/toasts.hpp"
 #include "window/window_timers.hpp"
 
@@ -70,6 +71,7 @@ struct MainWindow final : StripHooks {
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
   CurrentToast toast;
+  std::optional<ResetUndo> reset_undo;  // of the latest reset, while its toast shows
 
   void strips_laid_out() override;
   void strips_moved(std::uint32_t requested) override;

@@ -94,7 +94,7 @@ void render_rows(const MainWindowPtr& window) {
 
   gtk_widget_set_visible(w.day_bar.bar.get(), !view.rows.empty());
   if (view.rows.empty()) {
-    show_empty_page(w.rows, w.engine.state.hour12, now);
+    connect_offered_city(window, show_empty_page(w.rows, w.engine.state.hour12, now));
   } else {
     show_rows_page(w.rows);
   }

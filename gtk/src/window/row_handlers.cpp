@@ -1,9 +1,51 @@
 #include "window/row_handlers.hpp"
 
+#include <string>
+
 #include "lib/signals.hpp"
 #include "window/main_window.hpp"
+#include "window/state_commands.hpp"
 
 namespace tav {
+namespace {
+
+// Read when the button is pressed: the row's widgets may have been rebuilt
+// since the handler was connected.
+std::string tag_entry_text(const MainWindow& w, std::size_t index) {
+  if (index >= w.rows.rows.size()) return {};
+  return gtk_editable_get_text(GTK_EDITABLE(w.rows.rows[index].tag_entry.get()));
+}
+
+void on_clicked(const MainWindowPtr& window, const WidgetRef& button,
+                std::function<void(const MainWindowPtr&)> body) {
+  if (button) connect_plain(button.get(), "clicked", weakly(window, std::move(body)));
+}
+
+void connect_tag_form(const MainWindowPtr& window, const RowWidgets& row, std::size_t index) {
+  on_clicked(window, row.tag_add, [index](const MainWindowPtr& w) { show_tag_form(*w, index); });
+  for (const auto& [button, kind] :
+       {std::pair{&row.tag_person, TagKind::Person}, std::pair{&row.tag_team, TagKind::Team}}) {
+    on_clicked(window, *button, [index, kind = kind](const MainWindowPtr& w) {
+      add_tag_from_form(w, index, kind, tag_entry_text(*w, index));
+    });
+  }
+  // Return adds a person, Shift+Return a team.
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  using KeyHandler = std::function<gboolean(guint, guint, GdkModifierType)>;
+  connect_signal<gboolean, guint, guint, GdkModifierType>(
+      keys, "key-pressed",
+      KeyHandler(weakly(window, [index](const MainWindowPtr& w, guint keyval, guint,
+                                        GdkModifierType state) {
+        if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return gboolean(FALSE);
+        const TagKind kind = (state & GDK_SHIFT_MASK) != 0 ? TagKind::Team : TagKind::Person;
+        add_tag_from_form(w, index, kind, tag_entry_text(*w, index));
+        return gboolean(TRUE);
+      })));
+  gtk_widget_add_controller(row.tag_entry.get(), keys);
+}
+
+}  // namespace
 
 void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::size_t index) {
   GtkEventController* motion = gtk_event_controller_motion_new();
@@ -15,6 +57,21 @@ void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::s
   connect_plain(motion, "enter", weakly(window, show_actions(true)));
   connect_plain(motion, "leave", weakly(window, show_actions(false)));
   gtk_widget_add_controller(row.row.get(), motion);
+
+  on_clicked(window, row.make_home, [index](const MainWindowPtr& w) { make_home_city(w, index); });
+  on_clicked(window, row.remove, [index](const MainWindowPtr& w) { remove_city_row(w, index); });
+  on_clicked(window, row.keep_button, [](const MainWindowPtr& w) { keep_temporary_city(w); });
+  for (std::size_t t = 0; t < row.tag_buttons.size(); ++t) {
+    on_clicked(window, row.tag_buttons[t],
+               [index, t](const MainWindowPtr& w) { remove_tag(w, index, t); });
+  }
+  connect_tag_form(window, row, index);
+}
+
+void connect_offered_city(const MainWindowPtr& window, const OfferedCity& offer) {
+  connect_plain(offer.button, "clicked", weakly(window, [city = offer.city](const MainWindowPtr& w) {
+                  add_offered_city(w, city);
+                }));
 }
 
 }  // namespace tav

@@ -3,10 +3,14 @@
 #include <cstddef>
 
 #include "window/city_row.hpp"
+#include "window/rows_list.hpp"
 #include "window/window_fwd.hpp"
 
 namespace tav {
 
 void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::size_t index);
+
+// The empty page's button adds the city it offered.
+void connect_offered_city(const MainWindowPtr& window, const OfferedCity& offer);
 
 }  // namespace tav

@@ -63,7 +63,7 @@ void show_rows_page(const RowsList& list) {
   gtk_stack_set_visible_child_name(GTK_STACK(list.stack.get()), "rows");
 }
 
-void show_empty_page(const RowsList& list, bool hour12, Instant now) {
+OfferedCity show_empty_page(const RowsList& list, bool hour12, Instant now) {
   gtk_stack_set_visible_child_name(GTK_STACK(list.stack.get()), "empty");
   GtkWidget* empty = list.empty_box.get();
   while (GtkWidget* child = gtk_widget_get_first_child(empty)) gtk_box_remove(GTK_BOX(empty), child);
@@ -87,6 +87,7 @@ void show_empty_page(const RowsList& list, bool hour12, Instant now) {
   gtk_widget_set_halign(search, GTK_ALIGN_CENTER);
   gtk_actionable_set_action_name(GTK_ACTIONABLE(search), "win.search");
   append_all(empty, {title, text, add_own, search});
+  return {add_own, city};
 }
 
 }  // namespace tav

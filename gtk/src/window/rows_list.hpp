@@ -35,8 +35,14 @@ std::string row_list_key(const Engine& engine);
 // Replaces the rows (and forgets the open tag form).
 void replace_rows(RowsList& list, std::vector<RowWidgets> rows);
 
+// The empty page's offer: its button and the city it adds.
+struct OfferedCity {
+  GtkWidget* button = nullptr;
+  CityEntry city;
+};
+
 // Shows the rows, or the empty page offering the city of the system's zone.
 void show_rows_page(const RowsList& list);
-void show_empty_page(const RowsList& list, bool hour12, Instant now);
+OfferedCity show_empty_page(const RowsList& list, bool hour12, Instant now);
 
 }  // namespace tav

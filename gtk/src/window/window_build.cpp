@@ -12,6 +12,7 @@
 #include "lib/resources.hpp"
 #include "style/style.hpp"
 #include "view/view_position.hpp"
+#include "window/actions.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 #include "window/widget_build.hpp"
@@ -70,14 +71,8 @@ void connect_window(const MainWindowPtr& window) {
   MainWindow& w = *window;
   connect_reset_popover(w.reset);
   connect_day_bar(w.day_bar, w.selection_bar.bar.get());
+  connect_window_commands(window);
   connect_search_popover(w.search);
-}
-
-void apply_color_scheme(const std::optional<Theme>& theme) {
-  AdwColorScheme scheme = ADW_COLOR_SCHEME_DEFAULT;
-  if (theme == Theme::light) scheme = ADW_COLOR_SCHEME_FORCE_LIGHT;
-  if (theme == Theme::dark) scheme = ADW_COLOR_SCHEME_FORCE_DARK;
-  adw_style_manager_set_color_scheme(adw_style_manager_get_default(), scheme);
 }
 
 void use_language_of(const AppState& state) {
@@ -120,7 +115,7 @@ MainWindowPtr build_window(AdwApplication* application, WindowOptions options) {
   connect_window(window);
   apply_color_scheme(w.engine.state.theme);
   reapply_css();
-  apply_ui_texts(w);
+  apply_ui_texts(window);
   set_strip_hooks(*w.strips, window);
   // The strips still assume 24 visible tiles: the current hour starts one
   // hour from the left edge.

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "copy/copy_text.hpp"
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
+#include "window/actions.hpp"
+#include "window/copy_actions.hpp"
 #include "window/main_window.hpp"
 #include "window/widget_build.hpp"
 
@@ -31,8 +34,10 @@ std::string upper(const std::string& text) {
 
 }  // namespace
 
-void apply_ui_texts(MainWindow& w) {
+void apply_ui_texts(const MainWindowPtr& window) {
+  MainWindow& w = *window;
   gtk_window_set_title(GTK_WINDOW(w.window.get()), tr("app.name").c_str());
+  install_menus(window);
   set_tooltip_and_label(w.header.menu_button, tr("linux.mainMenu"));
 
   const Language& language = current_language();
@@ -69,6 +74,14 @@ void apply_ui_texts(MainWindow& w) {
   set_label(w.copy_menu.lang_head, upper(tr("copy.in")));
   set_accessible_label(w.copy_menu.lang_drop, tr("copy.in"));
   set_label(w.copy_menu.formats_head, upper(tr("copy.menuTitle")));
+  for (const CopyFormatItem& item : w.copy_menu.format_items) {
+    const std::string name = copy_format_label(item.format);
+    const std::string hint = copy_format_hint(item.format);
+    set_label(item.name, name);
+    set_label(item.hint, hint);
+    set_accessible_label(item.button, tr("copy.itemLabel", {{"label", name}, {"hint", hint}}));
+  }
+  fill_copy_language_dropdown(w);
 
   set_accessible_label(w.rows.scroller, tr("list.label"));
   g_object_set(w.search.entry.get(), "placeholder-text", tr("search.placeholder").c_str(), nullptr);

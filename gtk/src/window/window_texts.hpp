@@ -4,7 +4,7 @@
 namespace tav {
 
 // Gives the window's fixed widgets their texts, tooltips and accessible
-// labels in the current language.
-void apply_ui_texts(MainWindow& window);
+// labels in the current language, and builds both menus anew.
+void apply_ui_texts(const MainWindowPtr& window);
 
 }  // namespace tav
