@@ -640,12 +640,32 @@ def arabic_rank(name, latin, candidates):
     return (penalty, mismatch, candidates.index(name))
 
 
-def arabic_city_names(populated, zones):
+# How many of the most populous rows the Arabic coverage report and check look at.
+ARABIC_COVERAGE_ROWS = 500
+
+
+def arabic_alternates(p):
+    """The Arabic names among a place's alternate names. Besides the plain ones
+    the dump has names qualified by their region after an Arabic comma
+    ("سابوبان، خاليسكو" for Zapopan, Jalisco); the part before the comma is the
+    place's name, and it is taken only when nothing plainer is there."""
+    plain = [alt for alt in p.alternates if is_arabic_name(alt)]
+    if plain:
+        return plain
+    qualified = []
+    for alt in p.alternates:
+        name, comma, region = alt.partition("،")
+        if comma and is_arabic_name(name.strip()) and is_arabic_name(region.strip()):
+            qualified.append(name.strip())
+    return qualified
+
+
+def exemplar_city_names(populated, zones):
+    """CLDR's exemplar city is the reviewed Arabic name; it goes to the most
+    populous row of the zone that carries the city's English name."""
     en = ZoneNamer("en")
     ar = ZoneNamer("ar")
     names = {}
-    # CLDR's exemplar city is the reviewed Arabic name; it goes to the most
-    # populous row of the zone that carries the city's English name.
     for zone in zones:
         arabic = ar.exemplar_city(zone)
         english = en.exemplar_city(zone) or zone.rsplit("/", 1)[-1].replace("_", " ")
@@ -656,17 +676,37 @@ def arabic_city_names(populated, zones):
             if p.zone == zone and wanted in (fold_key(p.name), fold_key(p.source_name), fold_key(p.ascii)):
                 names.setdefault(row, arabic.strip())
                 break
+    return names
+
+
+def arabic_city_names(populated, zones):
+    names = exemplar_city_names(populated, zones)
     for row, p in enumerate(populated):
         if row in names:
             continue
         # Two letters for a longer Latin name is a Persian-style skeleton
         # ("بن" for Bonn), or worse, the article alone ("ال" for Halle).
         latin_letters = len(fold_key(p.ascii).replace(" ", ""))
-        candidates = [alt for alt in p.alternates if is_arabic_name(alt)
-                      and (len(alt.replace(" ", "")) >= 3 or latin_letters <= 3)]
+        candidates = [alt for alt in arabic_alternates(p)
+                      if len(alt.replace(" ", "")) >= 3 or latin_letters <= 3]
         if candidates:
             names[row] = min(candidates, key=lambda alt: arabic_rank(alt, p.ascii, candidates))
     return {str(row): names[row] for row in sorted(names)}
+
+
+def arabic_coverage(populated, zones, names_ar):
+    """Checks that every one of the most populous rows whose sources hold an
+    Arabic name (its zone's CLDR exemplar city, or an Arabic alternate name)
+    got one, and returns the lines that report the coverage."""
+    exemplar_rows = exemplar_city_names(populated, zones)
+    top = populated[:ARABIC_COVERAGE_ROWS]
+    named = [row for row in range(len(top)) if str(row) in names_ar]
+    sourced = [row for row, p in enumerate(top) if arabic_alternates(p) or row in exemplar_rows]
+    lost = [top[row].name for row in sourced if str(row) not in names_ar]
+    check(not lost, f"rows with an Arabic name in the sources but none in the names file: {lost}")
+    without = [p.name for row, p in enumerate(top) if str(row) not in names_ar]
+    return [f"Arabic names for {len(named)} of the {len(top)} most populous rows; "
+            f"{len(without)} have none in the sources: {', '.join(without[:12])}, ..."]
 
 
 # ---------------------------------------------------------------- checks
@@ -797,6 +837,7 @@ def main():
 
     check_outputs(table, featured_text, featured, zones, EXTRA_ZONES, long_en, names_en, names_ar,
                   len(populated))
+    coverage = arabic_coverage(populated, zones, names_ar["cities"])
 
     outputs = {
         "cities.tsv": table,
@@ -818,6 +859,8 @@ def main():
             print(f"dropped {count} places of {zone}")
     print(f"{len(populated)} populated rows, {len(unpopulated) + len(UNPOPULATED_TAIL)} unpopulated, "
           f"{len(names_ar['cities'])} Arabic city names")
+    for line in coverage:
+        print(line)
 
 
 if __name__ == "__main__":

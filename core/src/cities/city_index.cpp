@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <string>
 #include <unordered_map>
 
 #include "abbr/abbr.hpp"
@@ -166,6 +167,12 @@ CityIndex build_city_index(std::string_view table, std::string_view featured,
       pending_extras.push_back({f, this_data_line});
       continue;
     }
+    // Populated rows are numbered 0 up and unpopulated lines after them; a
+    // populated line further down would give one row number to two cities.
+    if (!pending_extras.empty())
+      fatal_invariant("city table: populated line " + std::to_string(this_data_line) +
+                      " after the unpopulated line " +
+                      std::to_string(pending_extras.front().data_line));
 
     auto row = static_cast<std::uint32_t>(index.row_count++);
     std::string first_key;

@@ -135,6 +135,16 @@ TEST_F(CityIndexTest, TextsThatFoldToNothingFindNothing) {
   EXPECT_TRUE(search_city_index(index, nullptr, "alpha", 0).empty());
 }
 
+TEST(CityIndexBuildDeathTest, RefusesAPopulatedLineAfterAnUnpopulatedOne) {
+  const std::string table = table_of({
+      "Alpha\tTestland\t\tEurope/Paris\t5000\talpha\t",
+      "Nowhere\tTestland\t\tEurope/Paris\t0\tnowhere\t",
+      "Beta\tTestland\t\tEurope/Paris\t4000\tbeta\t",
+  });
+  EXPECT_DEATH(build_city_index(table, "", {}, ""),
+               "city table: populated line 2 after the unpopulated line 1");
+}
+
 TEST(CityIndexBuild, EmptyTableGivesAnEmptyIndex) {
   CityIndex index = build_city_index("name\tcountry\tregion\tzone\tpopulation\tkey\taliases\n", "",
                                      {}, "");

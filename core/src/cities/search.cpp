@@ -1,5 +1,7 @@
 #include "cities/search.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -144,6 +146,28 @@ void main_passes(const CityIndex& index, std::string_view q, Scores& scores) {
   }
 }
 
+// The query's localized form. The localized text holds one entry per line, so
+// a control character (a pasted line break) must separate words like a space
+// rather than match across two entries; runs of separators become one space.
+std::string localized_query(std::string_view query) {
+  std::string words;
+  words.reserve(query.size());
+  bool separator = false;
+  const std::string folded = fold_localized(query);
+  const gchar* end = folded.data() + folded.size();
+  for (const gchar* p = folded.data(); p < end; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (c == ' ' || g_unichar_iscntrl(c) || g_unichar_isspace(c)) {
+      separator = !words.empty();
+      continue;
+    }
+    if (separator) words.push_back(' ');
+    separator = false;
+    words.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+  }
+  return words;
+}
+
 bool has_row(const std::vector<City>& list, std::size_t row) {
   return std::any_of(list.begin(), list.end(), [row](const City& c) { return c.row == row; });
 }
@@ -190,7 +214,7 @@ void zone_only_pass(const CityIndex& index, std::string_view query, std::size_t 
 std::vector<City> search_city_index(const CityIndex& index, const LocalSearchIndex* local,
                                     std::string_view query, std::size_t limit) {
   std::string q = fold_key(query);
-  std::string lq = local ? fold_localized(trim_white_space(query)) : std::string();
+  std::string lq = local ? localized_query(query) : std::string();
   std::vector<City> list;
   if (limit == 0 || (q.empty() && lq.empty())) return list;
 

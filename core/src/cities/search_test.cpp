@@ -129,6 +129,35 @@ TEST(SearchCitiesArabic, LocalizedNamesCountriesAndSpellingVariants) {
   EXPECT_TRUE(search_ar(" ?! ").empty());
 }
 
+// The localized text keeps one name per line: a line break pasted into a
+// query must not match the end of one name and the start of the next.
+TEST(SearchCitiesArabic, ControlCharactersSeparateWordsInsteadOfJoiningEntries) {
+  const LocalSearchIndex& local = *local_search_index_for_code("ar");
+  auto entry = [&local](std::size_t i) {
+    const std::size_t begin = local.starts[i] + 1;
+    const std::size_t end = i + 1 < local.starts.size() ? local.starts[i + 1] : local.text.size() - 1;
+    return local.text.substr(begin, end - begin);
+  };
+  for (std::size_t i : {std::size_t{0}, local.starts.size() / 2}) {
+    for (const char* separator : {"\n", "\r\n", "\t", "\x01"}) {
+      const std::string query = entry(i) + separator + entry(i + 1);
+      for (const City& c : search_ar(query, 50)) {
+        EXPECT_NE(c.row, local.rows[i]) << i << ": " << c.name;
+        EXPECT_NE(c.row, local.rows[i + 1]) << i << ": " << c.name;
+      }
+    }
+  }
+
+  // Between the words of one name a control character works as a space:
+  // "دار السلام" (Dar es Salaam).
+  const std::string dar = "\xD8\xAF\xD8\xA7\xD8\xB1";
+  const std::string salaam = "\xD8\xA7\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
+  const std::vector<City> spaced = search_ar(dar + " " + salaam);
+  ASSERT_FALSE(spaced.empty());
+  for (const char* separator : {"\n", " \r\n ", "\t\t"})
+    EXPECT_EQ(names_of(search_ar(dar + separator + salaam)), names_of(spaced)) << separator;
+}
+
 TEST(SearchCitiesArabic, TwoLetterQueriesUseOnlyTheLocalizedPasses) {
   // "لن" folds to nothing as a key: no bare zones or unpopulated places can follow.
   std::vector<City> found = search_ar("\xD9\x84\xD9\x86", 50);

@@ -23,6 +23,21 @@ TEST(StrictJson, SameKeyInDifferentObjectsIsFine) {
   EXPECT_TRUE(parse_strict_json(R"({"k": {"k": 1}, "x": [{"k": 1}, {"k": 2}]})", 8).value);
 }
 
+TEST(StrictJson, RepeatedKeyFoundInObjectsOfAnySize) {
+  for (int members : {2, 15, 16, 17, 40}) {
+    std::string object = "{";
+    for (int i = 0; i < members; ++i) object += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    const StrictJson distinct = parse_strict_json(object + "\"last\": 0}", 8);
+    ASSERT_TRUE(distinct.value) << members << ": " << distinct.error;
+    EXPECT_EQ(distinct.value->size(), static_cast<std::size_t>(members) + 1);
+    EXPECT_EQ(distinct.value->begin().key(), "k0");
+    for (int repeated : {0, members - 1}) {
+      const std::string text = object + "\"k" + std::to_string(repeated) + "\": 0}";
+      EXPECT_FALSE(parse_strict_json(text, 8).value) << members << " members, k" << repeated;
+    }
+  }
+}
+
 TEST(StrictJson, NestingLimitCountsArraysAndObjects) {
   EXPECT_TRUE(parse_strict_json(nest(3, '[', ']'), 3).value);
   EXPECT_FALSE(parse_strict_json(nest(4, '[', ']'), 3).value);

@@ -97,6 +97,11 @@ TEST(CityToken, ReadsBackThroughAFormDecoder) {
       {"Sea Base", "Etc/GMT+5"},
       {"Tilde~Town", "Europe/Paris"},
       {"A&B=C,D#E%F+G", "America/Argentina/Buenos_Aires"},
+      // The city table's names with commas, and a comma in a zone: a reader
+      // splits the city list at commas.
+      {"Mianzhu, Deyang, Sichuan", "Asia/Shanghai"},
+      {"Sant Pere, Santa Caterina i La Ribera", "Europe/Madrid"},
+      {"Comma", "Etc/Comma,Zone"},
   };
   for (const auto& [name, zone] : cases) {
     const std::string token = city_token(name, zone);
@@ -121,6 +126,11 @@ TEST(ShareUrl, CitiesAndHomeWithoutSelection) {
   EXPECT_EQ(share_url(kBase, engine, 0, std::nullopt),
             "https://tavimoren.app/?c=berlin,New+York~America/New_York,tokyo");
   EXPECT_EQ(share_url(kBase, engine_with({}), 0, std::nullopt), "https://tavimoren.app/?c=");
+
+  Engine commas = engine_with({entry("Mianzhu, Deyang, Sichuan", "Asia/Shanghai"),
+                               entry("Berlin", "Europe/Berlin")});
+  EXPECT_EQ(share_url(kBase, commas, 0, std::nullopt),
+            "https://tavimoren.app/?c=Mianzhu%2C+Deyang%2C+Sichuan~Asia/Shanghai,berlin");
 }
 
 TEST(ShareUrl, BaseLosesItsFragmentAndQuery) {

@@ -11,7 +11,8 @@
 // would replace a file which exists but does not load first copies its bytes,
 // flushed to disk, to "state.json.bak" beside it. Once a save has succeeded the
 // file on disk loads again, so this happens once per rejected file and needs
-// nothing from the caller.
+// nothing from the caller. The copy is written as atomically as the state
+// itself, so a failed copy leaves the previous one whole.
 #include "cities/city.hpp"
 
 #include <cstddef>
@@ -102,9 +103,10 @@ std::optional<AppState> parse_state(std::string_view text);
 // The file's exact bytes: two-space indent, no final line feed.
 std::string serialize_state(const AppState& state);
 
-// Creates missing directories, writes "<path minus extension>.json.tmp",
-// flushes it, renames it over `path` and flushes the directory. An empty
-// error code is success; on failure the previous file is untouched.
+// Creates missing directories and replaces the file through
+// write_file_atomically: a symbolic link at `path` stays a link and its
+// target gets the new contents. An empty error code is success; on failure
+// the previous file is untouched.
 std::error_code save_state(const AppState& state, const std::filesystem::path& path);
 
 // Where save_state keeps a rejected file: "<path>.bak".

@@ -184,7 +184,7 @@ std::error_code back_up_rejected_file(const std::filesystem::path& path) {
   // A file we cannot read cannot be kept either, so it must not be replaced.
   if (existing.error) return existing.error;
   if (existing.bytes.empty() || parse_state(existing.bytes)) return {};
-  return write_file_synced(state_backup_path(path), existing.bytes);
+  return write_file_atomically(state_backup_path(path), existing.bytes);
 }
 
 }  // namespace
@@ -329,10 +329,7 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
   const std::string text = serialize_state(state);
 
   if ((error = back_up_rejected_file(path))) return error;
-
-  std::filesystem::path temporary = path;
-  temporary.replace_extension("json.tmp");
-  return write_file_atomically(path, text, temporary);
+  return write_file_atomically(path, text);
 }
 
 }  // namespace tav

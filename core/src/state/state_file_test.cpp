@@ -3,13 +3,18 @@
 #include "state/atomic_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tav {
 namespace {
@@ -76,6 +81,14 @@ class StateDir : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // The folder's entry names, sorted: shows a temporary file left behind.
+  static std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  using Names = std::vector<std::string>;
   fs::path dir_;
 };
 
@@ -252,8 +265,7 @@ TEST_F(StateDir, SaveCreatesDirectoriesAndRoundTrips) {
   state.cities[0].tags.push_back({TagKind::Person, "  Ünïcode \"quoted\"\t"});
   ASSERT_FALSE(save_state(state, path));
   EXPECT_EQ(load_state(path), state);
-  EXPECT_FALSE(fs::exists(dir_ / "a" / "b" / "state.json.tmp"));
-  EXPECT_FALSE(fs::exists(state_backup_path(path)));
+  EXPECT_EQ(entries(dir_ / "a" / "b"), Names{"state.json"});
 
   state.cities.pop_back();
   state.home = 0;
@@ -273,19 +285,15 @@ TEST_F(StateDir, FailedSaveLeavesThePreviousState) {
   AppState after = before;
   after.cities.clear();
 
-  // The temporary file cannot be created: a folder stands in its place.
-  fs::create_directory(dir_ / "state.json.tmp");
-  fs::create_directory(dir_ / "state.json.tmp" / "x");
-  EXPECT_TRUE(save_state(after, path));
-  EXPECT_EQ(load_state(path), before);
-  fs::remove_all(dir_ / "state.json.tmp");
-
-  // The path itself is a folder.
+  // The path itself is a folder: the rename fails and the written temporary
+  // file goes again.
   const fs::path folder = dir_ / "folder.json";
   fs::create_directory(folder);
   write(folder / "keep", "x");
   EXPECT_TRUE(save_state(after, folder));
   EXPECT_EQ(read(folder / "keep"), "x");
+  EXPECT_EQ(entries(dir_), (Names{"folder.json", "state.json"}));
+  EXPECT_EQ(load_state(path), before);
 
   // The parent is a file.
   const fs::path under_file = dir_ / "plain" / "state.json";
@@ -333,27 +341,109 @@ TEST_F(StateDir, UnreadableFileIsNeverReplaced) {
 
 TEST_F(StateDir, AtomicWriteReplacesOnlyOnSuccess) {
   const fs::path path = dir_ / "record.json";
-  const fs::path temporary = dir_ / "record.json.tmp";
   write(path, "old");
-
-  ASSERT_FALSE(write_file_atomically(path, "new", temporary));
+  ASSERT_FALSE(write_file_atomically(path, "new"));
   EXPECT_EQ(read(path), "new");
-  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(entries(dir_), Names{"record.json"});
 
-  // The temporary file cannot be written: nothing changes, nothing is left.
-  const fs::path no_folder = dir_ / "missing" / "record.json.tmp";
-  EXPECT_TRUE(write_file_atomically(path, "lost", no_folder));
-  EXPECT_EQ(read(path), "new");
-  EXPECT_FALSE(fs::exists(no_folder));
+  // No folder to put the temporary file in.
+  EXPECT_TRUE(write_file_atomically(dir_ / "missing" / "record.json", "lost"));
+  EXPECT_EQ(entries(dir_), Names{"record.json"});
+}
 
-  // The rename fails (a folder with contents stands at the path): the
-  // written temporary file stays for the caller to deal with.
-  const fs::path folder = dir_ / "folder.json";
-  fs::create_directory(folder);
-  write(folder / "keep", "x");
-  EXPECT_TRUE(write_file_atomically(folder, "lost", temporary));
-  EXPECT_EQ(read(folder / "keep"), "x");
-  EXPECT_EQ(read(temporary), "lost");
+// Dotfile managers keep the real file elsewhere and link to it.
+TEST_F(StateDir, SaveThroughSymbolicLinksUpdatesTheTargetAndKeepsTheLinks) {
+  fs::create_directories(dir_ / "dotfiles" / "tavimoren");
+  fs::create_directories(dir_ / "config" / "tavimoren");
+  const fs::path real = dir_ / "dotfiles" / "tavimoren" / "state.json";
+  const fs::path hop = dir_ / "dotfiles" / "current.json";
+  const fs::path path = dir_ / "config" / "tavimoren" / "state.json";
+  write(real, "{\"cities\": []}");
+  fs::create_symlink("tavimoren/state.json", hop);                     // relative to its folder
+  fs::create_symlink("../../dotfiles/current.json", path);             // a chain of two links
+
+  const AppState state = berlin_and_new_york();
+  ASSERT_FALSE(save_state(state, path));
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_TRUE(fs::is_symlink(hop));
+  EXPECT_EQ(read(real), serialize_state(state));
+  EXPECT_EQ(load_state(path), state);
+  EXPECT_EQ(entries(dir_ / "dotfiles" / "tavimoren"), Names{"state.json"});
+  EXPECT_EQ(entries(dir_ / "config" / "tavimoren"), Names{"state.json"});
+
+  // A link whose target does not exist yet: the target is created.
+  const fs::path dangling = dir_ / "dangling.json";
+  fs::create_symlink(dir_ / "dotfiles" / "new.json", dangling);
+  ASSERT_FALSE(save_state(state, dangling));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(read(dir_ / "dotfiles" / "new.json"), serialize_state(state));
+
+  // Links in a loop: nothing is written and the loop stays.
+  fs::create_symlink("loop-b.json", dir_ / "loop-a.json");
+  fs::create_symlink("loop-a.json", dir_ / "loop-b.json");
+  EXPECT_EQ(save_state(state, dir_ / "loop-a.json"),
+            std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a.json"));
+}
+
+TEST_F(StateDir, LinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
+  const fs::path path = dir_ / "state.json";
+  const fs::path victim = dir_ / "victim";
+  write(victim, "precious");
+  for (const char* name : {"state.json.tmp", "state.tmp"}) fs::create_symlink(victim, dir_ / name);
+
+  const AppState state = berlin_and_new_york();
+  ASSERT_FALSE(save_state(state, path));
+  EXPECT_EQ(read(victim), "precious");
+  EXPECT_EQ(load_state(path), state);
+  EXPECT_EQ(entries(dir_), (Names{"state.json", "state.json.tmp", "state.tmp", "victim"}));
+}
+
+// Two running copies (possible under Snap) saving at the same moment.
+TEST_F(StateDir, ConcurrentSavesAllSucceedAndLeaveOneWholeFile) {
+  const fs::path path = dir_ / "state.json";
+  AppState first = berlin_and_new_york();
+  AppState second = first;
+  second.cities.pop_back();
+  auto save_many = [&path](const AppState& state, int* failures) {
+    for (int i = 0; i < 40; ++i)
+      if (save_state(state, path)) ++*failures;
+  };
+  int first_failures = 0;
+  int second_failures = 0;
+  std::thread other(save_many, std::cref(second), &second_failures);
+  save_many(first, &first_failures);
+  other.join();
+  EXPECT_EQ(first_failures, 0);
+  EXPECT_EQ(second_failures, 0);
+  const std::optional<AppState> loaded = load_state(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(*loaded == first || *loaded == second);
+  EXPECT_EQ(entries(dir_), Names{"state.json"});
+}
+
+// A full disk (here a file size limit) while the backup of a rejected file is
+// written: the older backup stays whole, and so does the rejected file.
+TEST_F(StateDir, BackupThatCannotBeWrittenKeepsTheOlderOne) {
+  const fs::path path = dir_ / "state.json";
+  const std::string rejected = "{\"cities\": " + std::string(64 * 1024, ' ') + "]";
+  write(path, rejected);
+  write(state_backup_path(path), "older backup");
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of killing us
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::error_code error = save_state(berlin_and_new_york(), path);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(error, std::make_error_code(std::errc::file_too_large));
+  EXPECT_EQ(read(state_backup_path(path)), "older backup");
+  EXPECT_EQ(read(path), rejected);
+  EXPECT_EQ(entries(dir_), (Names{"state.json", "state.json.bak"}));
 }
 
 TEST(TagDebugText, NamesKindAndLabel) {

@@ -190,12 +190,18 @@ std::vector<TileView> row_tiles(const Engine& engine, std::size_t row, std::int6
   const Timeline& timeline = engine.timeline;
   const std::int64_t stop = std::min(end, static_cast<std::int64_t>(timeline.hours));
   if (city == nullptr || first >= stop) return {};
+  // The range may start far before the axis; no caller shows more tiles than
+  // the axis holds, so the list is cut there (at its end, so that the first
+  // tile stays `first`). The difference is taken unsigned: stop - first
+  // overflows a signed number when first is far off.
+  const std::uint64_t span = static_cast<std::uint64_t>(stop) - static_cast<std::uint64_t>(first);
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(span, timeline.hours));
+  if (count == 0) return {};
 
   const Language& language = current_language();
   const std::string name = localized_city_name_in(language, city->name, city->zone);
-  const HourGrids grids =
-      build_hour_grids({city->zone}, tile_start(timeline, first),
-                       static_cast<std::size_t>(stop - first), 60, kWorkHourStart, kWorkHourEnd);
+  const HourGrids grids = build_hour_grids({city->zone}, tile_start(timeline, first), count, 60,
+                                           kWorkHourStart, kWorkHourEnd);
   const AxisPoint clock = axis_point(timeline, now);
   const TileContext context{engine, language, city->zone, name,
                             clock.on_axis ? std::optional<std::int64_t>(clock.hour) : std::nullopt,

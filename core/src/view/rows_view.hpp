@@ -68,8 +68,9 @@ RowsView rows_view(const Engine& engine, Instant now, std::int64_t first_visible
 std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant reference,
                                     std::string_view home_zone, const Language& language);
 
-// Tiles [first, min(end, hours)) of one row; empty when the range is empty or
-// the row does not exist.
+// Tiles [first, min(end, hours)) of one row, at most `hours` of them (a
+// range reaching far before the axis is cut at its end); empty when the range
+// is empty or the row does not exist.
 std::vector<TileView> row_tiles(const Engine& engine, std::size_t row, std::int64_t first,
                                 std::int64_t end, Instant now);
 

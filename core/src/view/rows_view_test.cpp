@@ -316,5 +316,25 @@ TEST_F(RowsViewTest, TileIndexesAtTheEndsOfTheirRange) {
             2u);
 }
 
+// A range from far before the axis up to a visible tile holds at most as many
+// tiles as the axis (not 2^63, nor a hundred million), still starting at
+// `first`; ranges near the axis are not cut.
+TEST_F(RowsViewTest, RangesFromFarBeforeTheAxisAreCut) {
+  const auto hours = engine.timeline.hours;
+  const std::vector<TileView> near = row_tiles(engine, kBerlin, -3, 2, now);
+  EXPECT_EQ(near.size(), 5u);
+  const std::vector<TileView> on_axis = row_tiles(engine, kBerlin, 0, 2, now);
+  EXPECT_EQ(near[3].label, on_axis[0].label);
+  EXPECT_EQ(near[4].label, on_axis[1].label);
+
+  for (const std::int64_t first : {std::numeric_limits<std::int64_t>::min(),
+                                   std::int64_t{-100'000'000}, -static_cast<std::int64_t>(hours) - 1}) {
+    const std::vector<TileView> tiles = row_tiles(engine, kBerlin, first, 5, now);
+    ASSERT_EQ(tiles.size(), hours) << first;
+    EXPECT_EQ(tiles.front().label, row_tiles(engine, kBerlin, first, first + 1, now).at(0).label);
+  }
+  EXPECT_EQ(row_tiles(engine, kBerlin, -static_cast<std::int64_t>(hours), 5, now).size(), hours);
+}
+
 }  // namespace
 }  // namespace tav

@@ -4,7 +4,6 @@
 #include "state/atomic_file.hpp"
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -99,12 +98,8 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
     record["version"] = TAV_VERSION;
     std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
 
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    // A record that cannot be written waits for the next start; no stray
-    // temporary file is left behind meanwhile (unlink, which never takes a
-    // folder that happens to carry the name).
-    if (write_file_atomically(path, text, temporary)) ::unlink(temporary.c_str());
+    // A record that cannot be written waits for the next start.
+    (void)write_file_atomically(path, text);
   } catch (...) {
     // The identifier chosen for this run is still used; the record waits for the next start.
   }

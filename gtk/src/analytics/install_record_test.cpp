@@ -3,10 +3,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace tav {
 namespace {
@@ -115,14 +117,10 @@ TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {
   fs::create_directories(dir_ / "install.json" / "x");
   write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_TRUE(fs::is_directory(dir_ / "install.json"));
-  EXPECT_FALSE(fs::exists(dir_ / "install.json.tmp"));
-
-  // Nor does a folder that carries the temporary name go.
-  fs::remove_all(dir_ / "install.json");
-  fs::create_directory(dir_ / "install.json.tmp");
-  write_install_state(dir_ / "install.json", "0f8fad5b-d9cb-469f-a165-70867728950e");
-  EXPECT_TRUE(fs::is_directory(dir_ / "install.json.tmp"));
-  EXPECT_FALSE(fs::exists(dir_ / "install.json"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"file", "install.json"}));
 }
 
 TEST(InstallRecordPath, SitsBesideTheStateFile) {
