@@ -5,6 +5,7 @@
 
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
+#include "window/copy_actions.hpp"
 #include "window/main_window.hpp"
 #include "window/widget_build.hpp"
 
@@ -69,6 +70,7 @@ void apply_ui_texts(MainWindow& w) {
   set_label(w.copy_menu.lang_head, upper(tr("copy.in")));
   set_accessible_label(w.copy_menu.lang_drop, tr("copy.in"));
   set_label(w.copy_menu.formats_head, upper(tr("copy.menuTitle")));
+  apply_copy_menu_texts(w);
 
   set_accessible_label(w.rows.scroller, tr("list.label"));
   g_object_set(w.search.entry.get(), "placeholder-text", tr("search.placeholder").c_str(), nullptr);
