@@ -43,6 +43,7 @@
 #include "window/search_popover.hpp"
 #include "window/selection_bar.hpp"
 #include "window/toasts.hpp"
+#include "window/window_size.hpp"
 #include "window/window_timers.hpp"
 
 namespace tav {
@@ -69,6 +70,7 @@ struct MainWindow final : StripHooks {
   std::filesystem::path save_path;
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
+  WindowFitting fitting;
   CurrentToast toast;
 
   void strips_laid_out() override;
