@@ -735,8 +735,8 @@ TEST_F(CommandsTest, ThePlainActionsOpenWhatTheyName) {
   EXPECT_FALSE(w.reset_undo);
 }
 
-// The recommendation goes to the clipboard as plain text; "tell_friend" is
-// sent exactly when the clipboard took it.
+// The recommendation goes to the clipboard as plain text, then "tell_friend"
+// is sent.
 TEST_F(CommandsTest, TellAFriendFromTheMainMenu) {
   MainWindow& w = open(berlin_defaults());
   GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
@@ -761,13 +761,10 @@ TEST_F(CommandsTest, TellAFriendFromTheMainMenu) {
       },
       &text);
   ASSERT_TRUE(run_until([&] { return text.has_value(); }));
-  const bool copied = *text == tr("share.message") + " https://tavimoren.app/";
-  EXPECT_TRUE(copied || *text == "before") << *text;
-  const bool sent = !events_.empty() && events_.back().first == "tell_friend";
-  EXPECT_EQ(sent, copied);
-  if (sent) {
-    EXPECT_EQ(events_.back().second, Json::object());
-  }
+  EXPECT_EQ(*text, tr("share.message") + " https://tavimoren.app/");
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(events_.back().first, "tell_friend");
+  EXPECT_EQ(events_.back().second, Json::object());
 }
 
 // ---- about ----------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include "window/selection_bar.hpp"
 #include "window/state_commands.hpp"
 #include "window/toasts.hpp"
+#include "window/window_size.hpp"
 #include "window/window_timers.hpp"
 
 namespace tav {
@@ -70,6 +71,7 @@ struct MainWindow final : StripHooks {
   std::filesystem::path save_path;
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
+  WindowFitting fitting;
   CurrentToast toast;
   std::optional<ResetUndo> reset_undo;  // of the latest reset, while its toast shows
 

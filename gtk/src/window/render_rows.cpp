@@ -32,7 +32,7 @@ std::vector<RowWidgets> build_rows(const MainWindowPtr& window, const std::vecto
 
 void refresh_all_strips(MainWindow& w) {
   const Engine& engine = w.engine;
-  const Instant now = current_time_ms();
+  const Instant now = window_now(w);
   const TileRange range = built_tile_range(strip_eff_first(*w.strips), w.strips->count,
                                            engine.timeline.hours);
   const AxisPoint clock = axis_point(engine.timeline, now);
@@ -88,7 +88,7 @@ void keep_instant_in_view(MainWindow& w, Instant t) {
 
 void render_rows(const MainWindowPtr& window) {
   MainWindow& w = *window;
-  const Instant now = current_time_ms();
+  const Instant now = window_now(w);
   set_strip_hours(w.strips, w.engine.timeline.hours);
   const RowsView view = rows_view(w.engine, now, strip_eff_first(*w.strips));
 
@@ -104,6 +104,7 @@ void render_rows(const MainWindowPtr& window) {
   if (key != w.rows.list_key || view.rows.size() != w.rows.rows.size()) {
     replace_rows(w.rows, build_rows(window, view.rows));
     w.rows.list_key = std::move(key);
+    refit_after_rebuild(window);
   }
   for (std::size_t i = 0; i < std::min(view.rows.size(), w.rows.rows.size()); ++i) {
     update_city_row(w.rows.rows[i], view.rows[i]);

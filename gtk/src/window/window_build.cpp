@@ -10,9 +10,11 @@
 #include "i18n/language.hpp"
 #include "lib/main_loop.hpp"
 #include "lib/resources.hpp"
+#include "lib/signals.hpp"
 #include "style/style.hpp"
 #include "view/view_position.hpp"
 #include "window/actions.hpp"
+#include "window/copy_actions.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 #include "window/widget_build.hpp"
@@ -72,7 +74,9 @@ void connect_window(const MainWindowPtr& window) {
   connect_reset_popover(w.reset);
   connect_day_bar(w.day_bar, w.selection_bar.bar.get());
   connect_window_commands(window);
+  connect_copy_actions(window);
   connect_search_popover(w.search);
+  connect_plain(w.window.get(), "notify::is-active", weakly(window, on_window_active_changed));
 }
 
 void use_language_of(const AppState& state) {
@@ -121,7 +125,7 @@ MainWindowPtr build_window(AdwApplication* application, WindowOptions options) {
   // hour from the left edge.
   show_first_hour(w, bring_into_view(w.engine, now, w.strips->count, 1));
   render_rows(window);
-  fit_initial_size(w);
+  fit_initial_size(window);
   schedule_minute_tick(window);
   // Built while the user looks at the window, so the first search is instant.
   run_when_idle([] { city_index(); });

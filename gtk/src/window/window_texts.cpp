@@ -74,14 +74,7 @@ void apply_ui_texts(const MainWindowPtr& window) {
   set_label(w.copy_menu.lang_head, upper(tr("copy.in")));
   set_accessible_label(w.copy_menu.lang_drop, tr("copy.in"));
   set_label(w.copy_menu.formats_head, upper(tr("copy.menuTitle")));
-  for (const CopyFormatItem& item : w.copy_menu.format_items) {
-    const std::string name = copy_format_label(item.format);
-    const std::string hint = copy_format_hint(item.format);
-    set_label(item.name, name);
-    set_label(item.hint, hint);
-    set_accessible_label(item.button, tr("copy.itemLabel", {{"label", name}, {"hint", hint}}));
-  }
-  fill_copy_language_dropdown(w);
+  apply_copy_menu_texts(w);
 
   set_accessible_label(w.rows.scroller, tr("list.label"));
   g_object_set(w.search.entry.get(), "placeholder-text", tr("search.placeholder").c_str(), nullptr);

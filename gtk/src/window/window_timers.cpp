@@ -1,11 +1,18 @@
 #include "window/window_timers.hpp"
 
+#include <utility>
+
 #include "view/view_position.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 
 namespace tav {
-namespace {
+
+Instant window_now(const MainWindow& w) {
+  return w.timers.clock ? w.timers.clock() : current_time_ms();
+}
+
+Instant minute_tick_delay(Instant now) { return 60'020 - floor_mod(now, 60'000); }
 
 void minute_tick(const MainWindowPtr& window) {
   MainWindow& w = *window;
@@ -21,11 +28,8 @@ void minute_tick(const MainWindowPtr& window) {
   }
 }
 
-}  // namespace
-
 void schedule_minute_tick(const MainWindowPtr& window) {
-  const Instant now = current_time_ms();
-  const auto delay = static_cast<guint>(60'020 - floor_mod(now, 60'000));
+  const auto delay = static_cast<guint>(minute_tick_delay(window_now(*window)));
   window->timers.minute.start_timeout(delay, weakly(window, [](const MainWindowPtr& w) {
                                         minute_tick(w);
                                         schedule_minute_tick(w);
@@ -36,7 +40,7 @@ void refresh_window(const MainWindowPtr& window) {
   MainWindow& w = *window;
   render_rows(window);
   if (!w.engine.selection) {
-    const Instant now = current_time_ms();
+    const Instant now = window_now(w);
     const std::int64_t count = w.strips->count;
     const AxisPoint clock = axis_point(w.engine.timeline, now);
     if (!clock.on_axis || !hour_in_view(clock.hour, strip_eff_first(*w.strips), count)) {
@@ -44,6 +48,22 @@ void refresh_window(const MainWindowPtr& window) {
     }
   }
   render_rows(window);
+}
+
+void on_window_active_changed(const MainWindowPtr& window) {
+  MainWindow& w = *window;
+  const AxisPoint clock = axis_point(w.engine.timeline, window_now(w));
+  const RenderSignature seen{w.engine.timeline.start, clock.on_axis, clock.hour};
+  if (!gtk_window_is_active(GTK_WINDOW(w.window.get()))) {
+    w.timers.activation_memo = seen;
+    return;
+  }
+  const std::optional<RenderSignature> memo = std::exchange(w.timers.activation_memo, std::nullopt);
+  if (!memo) return;
+  // Back within the same hour, the view stays where the user left it.
+  const bool moved = memo->start != seen.start || memo->now_on_axis != seen.now_on_axis ||
+                     (seen.now_on_axis && memo->now_hour != seen.now_hour);
+  if (moved) refresh_window(window);
 }
 
 void debounce_selection(const MainWindowPtr& window) {

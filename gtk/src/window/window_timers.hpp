@@ -2,6 +2,7 @@
 // Time-driven work of the window: the minute tick that keeps clocks and the
 // now line current, the refresh of a window brought back to the front, and
 // the settled-selection usage report.
+#include <functional>
 #include <optional>
 
 #include "lib/main_loop.hpp"
@@ -27,7 +28,12 @@ struct SelectionSeen {
   friend bool operator==(const SelectionSeen&, const SelectionSeen&) = default;
 };
 
+// Where the window reads the time; empty means the wall clock. Tests put a
+// clock of their own here to cross minute and hour boundaries at will.
+using WindowClock = std::function<Instant()>;
+
 struct WindowTimers {
+  WindowClock clock;
   SourceSlot minute;
   SourceSlot debounce;  // the pending "tool_time_selected" report
   RenderSignature render_signature;
@@ -35,11 +41,27 @@ struct WindowTimers {
   SelectionSeen debounce_last;  // selection last seen by a render
 };
 
+// The window's current time in milliseconds.
+Instant window_now(const MainWindow& window);
+
+// Milliseconds from `now` to 20 ms after the next minute boundary (a whole
+// minute and 20 ms when `now` lies on a boundary).
+Instant minute_tick_delay(Instant now);
+
 // Arms the tick for 20 ms after the next minute boundary; it re-arms itself.
 void schedule_minute_tick(const MainWindowPtr& window);
 
+// One tick: renders, and moves the strips with the clock when the current
+// hour was in view, there is no selection, and the hour has just left the
+// visible range.
+void minute_tick(const MainWindowPtr& window);
+
 // Renders and brings the current hour back into view (a later activation).
 void refresh_window(const MainWindowPtr& window);
+
+// "notify::is-active": notes where the clock stood when the window lost the
+// focus, and refreshes it on return when the current hour moved meanwhile.
+void on_window_active_changed(const MainWindowPtr& window);
 
 // Reports a selection only once it stayed unchanged for 1.5 s, so dragging
 // across hours sends one event.

@@ -1,0 +1,225 @@
+#pragma once
+// Driving the real window on the virtual display the way a person would:
+// pointer clicks and keys through xdotool, the clipboard read back through
+// xclip. Those programs talk to the X server while this process must keep
+// answering it (a clipboard request is served by our main loop), so every
+// command runs asynchronously while the main loop turns.
+#include <adwaita.h>
+#include <gdk/x11/gdkx.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/gobject_ptr.hpp"
+#include "window/main_window.hpp"
+
+namespace tav::testing_window {
+
+// Turns the main loop for `ms` milliseconds of real time.
+inline void run_for(int ms) {
+  const gint64 until = g_get_monotonic_time() + gint64{ms} * 1000;
+  while (g_get_monotonic_time() < until) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+  }
+}
+
+// Turns the main loop until `done` (5 s at most), then `settle_ms` more so
+// layout and idle work settle.
+inline void run_until(const std::function<bool()>& done, int settle_ms = 50) {
+  const gint64 until = g_get_monotonic_time() + 5'000'000;
+  while (!done() && g_get_monotonic_time() < until) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+  }
+  run_for(settle_ms);
+}
+
+struct CommandResult {
+  bool exited_ok = false;
+  std::string out;
+};
+
+// Runs a program to its end while the main loop turns; `input` goes to its
+// standard input. A program that leaves a child running in the background
+// must not have its output captured: the child would hold the pipe open.
+inline CommandResult run_command(const std::vector<std::string>& argv, const std::string& input = {},
+                                 bool capture = true) {
+  std::vector<const char*> args;
+  for (const std::string& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  auto process = adopt_object(g_subprocess_newv(
+      args.data(),
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                    (capture ? G_SUBPROCESS_FLAGS_STDOUT_PIPE
+                                             : G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                   G_SUBPROCESS_FLAGS_STDERR_SILENCE)),
+      &error));
+  if (!process) {
+    ADD_FAILURE() << argv[0] << ": " << error->message;
+    g_error_free(error);
+    return {};
+  }
+  struct Pending {
+    bool done = false;
+    CommandResult result;
+  } pending;
+  GBytes* stdin_bytes = g_bytes_new(input.data(), input.size());
+  g_subprocess_communicate_async(
+      process.get(), stdin_bytes, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* p = static_cast<Pending*>(data);
+        GBytes* out = nullptr;
+        if (g_subprocess_communicate_finish(G_SUBPROCESS(source), result, &out, nullptr, nullptr)) {
+          if (out != nullptr) {
+            gsize size = 0;
+            const auto* bytes = static_cast<const char*>(g_bytes_get_data(out, &size));
+            p->result.out.assign(bytes != nullptr ? bytes : "", size);
+          }
+          p->result.exited_ok = g_subprocess_get_successful(G_SUBPROCESS(source));
+        }
+        if (out != nullptr) g_bytes_unref(out);
+        p->done = true;
+      },
+      &pending);
+  g_bytes_unref(stdin_bytes);
+  // The callback writes into this frame: wait for it whatever happens.
+  const gint64 until = g_get_monotonic_time() + 10'000'000;
+  bool killed = false;
+  while (!pending.done) {
+    if (!killed && g_get_monotonic_time() > until) {
+      ADD_FAILURE() << g_strjoinv(" ", const_cast<char**>(args.data())) << " did not end";
+      g_subprocess_force_exit(process.get());
+      killed = true;
+    }
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+  }
+  // The command may have made the window do something: let it finish.
+  run_for(30);
+  return pending.result;
+}
+
+// One target of the clipboard, as another program gets it.
+inline CommandResult read_clipboard(std::string_view target) {
+  return run_command({"xclip", "-selection", "clipboard", "-t", std::string(target), "-o"});
+}
+
+inline std::vector<std::string> clipboard_targets() {
+  std::vector<std::string> targets;
+  const std::string out = read_clipboard("TARGETS").out;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    const std::string line = out.substr(start, end == std::string::npos ? end : end - start);
+    if (!line.empty()) targets.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return targets;
+}
+
+// Another program takes the clipboard with `text` (xclip stays the owner in
+// the background until someone else takes it).
+inline void put_on_clipboard_elsewhere(const std::string& text) {
+  run_command({"xclip", "-selection", "clipboard", "-i"}, text, false);
+}
+
+inline unsigned long x_window_of(GtkWidget* widget) {
+  GdkSurface* surface = gtk_native_get_surface(gtk_widget_get_native(widget));
+  return gdk_x11_surface_get_xid(surface);
+}
+
+// Moves the pointer over the middle of `widget` and clicks it.
+inline void click(GtkWidget* widget) {
+  GtkNative* native = gtk_widget_get_native(widget);
+  double dx = 0, dy = 0;
+  gtk_native_get_surface_transform(native, &dx, &dy);
+  graphene_point_t middle = GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
+                                                static_cast<float>(gtk_widget_get_height(widget)) / 2);
+  graphene_point_t at;
+  ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &at));
+  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(widget)),
+               std::to_string(static_cast<int>(at.x + dx)), std::to_string(static_cast<int>(at.y + dy)),
+               "click", "1"});
+}
+
+// Gives the X input focus to the surface of `widget` and types `keys`
+// (xdotool's names, such as "ctrl+c").
+inline void press_keys(GtkWidget* widget, const std::string& keys) {
+  run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(widget))});
+  run_command({"xdotool", "key", keys});
+}
+
+// The text of the notice on screen: the labels of its title, joined.
+inline std::vector<std::string> toast_labels(const MainWindow& w) {
+  std::vector<std::string> labels;
+  if (!w.toast.toast) return labels;
+  GtkWidget* title = adw_toast_get_custom_title(w.toast.toast.get());
+  for (GtkWidget* c = gtk_widget_get_first_child(title); c; c = gtk_widget_get_next_sibling(c)) {
+    if (GTK_IS_LABEL(c)) labels.emplace_back(gtk_label_get_text(GTK_LABEL(c)));
+  }
+  return labels;
+}
+
+// Usage events as the window hands them out.
+struct EventLog {
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> events;
+
+  void attach(MainWindow& w) {
+    w.usage_sink = [this](std::string_view name, nlohmann::ordered_json properties) {
+      events.emplace_back(std::string(name), std::move(properties));
+    };
+  }
+  std::vector<nlohmann::ordered_json> named(std::string_view name) const {
+    std::vector<nlohmann::ordered_json> found;
+    for (const auto& [event, properties] : events) {
+      if (event == name) found.push_back(properties);
+    }
+    return found;
+  }
+};
+
+// A window on a state of its own, saving into a fresh folder.
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "Europe/Berlin", 1);
+    dir_ = std::filesystem::path(g_get_user_config_dir()) /
+           (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(++counter_));
+    std::filesystem::create_directories(dir_);
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+  }
+
+  void TearDown() override {
+    if (window_) {
+      window_->usage_sink.reset();
+      gtk_window_destroy(GTK_WINDOW(window_->window.get()));
+    }
+    window_.reset();
+    run_for(20);
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+  }
+
+  MainWindow& open(AppState state) {
+    window_ = build_window(nullptr, WindowOptions{std::move(state), state_file()});
+    gtk_window_present(GTK_WINDOW(window_->window.get()));
+    run_until([&] {
+      return !window_->rows.rows.empty() && gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
+    });
+    return *window_;
+  }
+
+  std::filesystem::path state_file() const { return dir_ / "state.json"; }
+
+  static inline int counter_ = 0;
+  std::filesystem::path dir_;
+  MainWindowPtr window_;
+};
+
+}  // namespace tav::testing_window
