@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "analytics.hpp"
+#include "cities/city_index.hpp"
+#include "lib/idle.hpp"
 #include "zone/zone.hpp"
 #include "state/state.hpp"
 #include "window/main_window.hpp"
@@ -37,6 +39,9 @@ void on_activate(GtkApplication* application, gpointer data) {
       ADW_APPLICATION(application), tav::WindowOptions{std::move(*state), options->state_path});
   tav::install_usage_tracker(*window);
   gtk_window_present(GTK_WINDOW(window->window.get()));
+  // The first search must not wait for the city index, and the first frame
+  // must not wait for it either.
+  tav::add_weak_idle_after_first_frame(window->window.get(), [](GObject*) { tav::city_index(); });
   tav::track_window_opened(*window);
   slot = std::move(window);
 }
