@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +39,15 @@ std::optional<long> resident_kib(pid_t pid) {
   return std::nullopt;
 }
 
-// Waits for the next X event or until the deadline; false on time-out.
-bool next_event(Display* display, XEvent* event, double deadline) {
+// Waits for the next X event until the deadline or until the child ends;
+// false when none came.
+bool next_event(Display* display, XEvent* event, double deadline, pid_t child, int* exit_status) {
   while (XPending(display) == 0) {
     const double left = deadline - now_ms();
     if (left <= 0) return false;
+    if (child > 0 && waitpid(child, exit_status, WNOHANG) == child) return false;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left) + 1);
+    poll(&fd, 1, std::min(static_cast<int>(left) + 1, 50));
   }
   XNextEvent(display, event);
   return true;
@@ -123,10 +126,13 @@ int main(int argc, char** argv) {
   double frame_ms = -1;
   bool background_seen = false;
   XEvent event;
-  while (frame_ms < 0 && next_event(display, &event, deadline)) {
+  int exit_status = -1;
+  while (frame_ms < 0 && next_event(display, &event, deadline, child, &exit_status)) {
     if (event.type == CreateNotify && event.xcreatewindow.parent == root &&
         !event.xcreatewindow.override_redirect) {
-      XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+      // Every drawing operation reports, so a frame drawn before an earlier
+      // report was handled cannot merge into it.
+      XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
       XSync(display, False);
     } else if (event.type == MapNotify && event.xmap.event == root && mapped == 0 &&
                !event.xmap.override_redirect) {
@@ -134,29 +140,33 @@ int main(int argc, char** argv) {
       map_ms = now_ms() - start;
     } else if (event.type == damage_event + XDamageNotify) {
       auto* notify = reinterpret_cast<XDamageNotifyEvent*>(&event);
-      XDamageSubtract(display, notify->damage, None, None);
       if (mapped == 0 || notify->drawable != mapped) continue;
-      // The server paints the window's background as it maps it; the
-      // program's own first drawing is the damage after that one.
+      // The server paints the window's background while it maps it, and
+      // reports that before anything the program draws afterwards: the
+      // program's first frame is the first report after that batch.
       if (!background_seen) {
-        background_seen = true;
+        background_seen = !notify->more;
         continue;
       }
       frame_ms = now_ms() - start;
     }
   }
   if (frame_ms < 0) {
-    std::fprintf(stderr, "launch_timer: no frame within %.0f s\n", timeout_s);
-    stop_child(child);
+    if (exit_status >= 0) {
+      std::fprintf(stderr, "launch_timer: the program ended (status %d) before its first frame\n",
+                   exit_status);
+    } else {
+      std::fprintf(stderr, "launch_timer: no %s within %.0f s\n", mapped ? "frame" : "window",
+                   timeout_s);
+      stop_child(child);
+    }
     return 1;
   }
 
   const double settle_until = start + map_ms + settle_s * 1000;
   while (now_ms() < settle_until) {
     // Keep the event queue drained so the server never blocks on us.
-    if (next_event(display, &event, settle_until) && event.type == damage_event + XDamageNotify) {
-      XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, None, None);
-    }
+    if (!next_event(display, &event, settle_until, child, &exit_status) && exit_status >= 0) break;
   }
   const std::optional<long> rss = resident_kib(child);
   stop_child(child);

@@ -8,7 +8,7 @@ resident memory a few seconds after the map. The two programs alternate run
 by run so that both see the same machine load; the report gives medians,
 spreads and the ratio of the application's median to the minimal window's.
 
-Usage: startup_bench.py BUILD_DIR [--runs N] [--settle S] [--only NAME]
+Usage: startup_bench.py BUILD_DIR [--runs N] [--settle S] [--only NAME] [--cold-cache]
 """
 import argparse
 import json
@@ -65,7 +65,7 @@ def start_display():
     return xvfb, ":" + number
 
 
-def one_run(launcher, program, display, renderer, state, settle, zone):
+def one_run(launcher, program, display, renderer, state, settle, zone, shader_cache):
     with tempfile.TemporaryDirectory(prefix="tav-startup-") as home:
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -73,7 +73,7 @@ def one_run(launcher, program, display, renderer, state, settle, zone):
             "DISPLAY": display,
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CACHE_HOME": shader_cache or os.path.join(home, "cache"),
             "XDG_STATE_HOME": os.path.join(home, "state"),
             "XDG_RUNTIME_DIR": os.path.join(home, "runtime"),
             "GDK_BACKEND": "x11",
@@ -84,7 +84,7 @@ def one_run(launcher, program, display, renderer, state, settle, zone):
             "TZ": zone,
         }
         for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
-            os.makedirs(env[key])
+            os.makedirs(env[key], exist_ok=True)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         if renderer:
             env["GSK_RENDERER"] = renderer
@@ -94,13 +94,23 @@ def one_run(launcher, program, display, renderer, state, settle, zone):
             with open(os.path.join(folder, "state.json"), "w", encoding="utf-8") as out:
                 json.dump(state, out)
         done = subprocess.run(
-            ["dbus-run-session", "--", launcher, "--settle", str(settle), program],
+            ["dbus-run-session", "--", launcher, "--settle", str(settle), "--timeout", "30",
+             program],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
         if done.returncode != 0:
-            sys.stderr.write(done.stderr)
-            sys.exit(f"startup_bench: {os.path.basename(program)} failed")
+            return None
         map_ms, frame_ms, rss_kib = done.stdout.split()
         return float(map_ms), float(frame_ms), int(rss_kib) / 1024.0
+
+
+def measured_run(*args):
+    """One run; a run that shows no frame is tried again, at most twice."""
+    for _ in range(3):
+        figures = one_run(*args)
+        if figures is not None:
+            return figures
+        sys.stderr.write(f"startup_bench: {os.path.basename(args[1])} showed no frame; again\n")
+    sys.exit(f"startup_bench: {os.path.basename(args[1])} failed three times")
 
 
 def spread(values):
@@ -123,6 +133,10 @@ def main():
                         help="seconds after the map at which memory is read")
     parser.add_argument("--only", help="run only the configurations whose name holds this text")
     parser.add_argument("--zone", default="Europe/Berlin", help="the system zone (TZ) of every run")
+    parser.add_argument("--cold-cache", action="store_true",
+                        help="a fresh cache folder for every run, so the GL driver compiles every "
+                             "shader again (a first start); by default each program keeps its own "
+                             "cache across the runs of one sitting, warmed by an unrecorded run")
     args = parser.parse_args()
 
     launcher = os.path.join(args.build_dir, "bench", "launch_timer")
@@ -136,23 +150,31 @@ def main():
             sys.exit(f"startup_bench: {tool} is not installed")
 
     xvfb, display = start_display()
+    caches = tempfile.TemporaryDirectory(prefix="tav-startup-caches-")
+    shader_cache = {}
+    for key in ("app", "min"):
+        shader_cache[key] = None if args.cold_cache else os.path.join(caches.name, key)
     try:
         print(f"{args.runs} runs of each program per configuration, alternating; "
-              f"memory read {args.settle:g} s after the map; median ± half the interquartile range")
+              f"memory read {args.settle:g} s after the map; "
+              f"{'cold' if args.cold_cache else 'warm'} shader cache; "
+              f"median ± half the interquartile range")
         for name, renderer, state in CONFIGURATIONS:
             if args.only and args.only not in name:
                 continue
             figures = {"app": [], "min": []}
             # One unrecorded run of each warms the page cache.
-            for program in (application, minimal):
-                one_run(launcher, program, display, renderer, state, 0.2, args.zone)
+            for key, program in (("app", application), ("min", minimal)):
+                measured_run(launcher, program, display, renderer, state, 0.2, args.zone,
+                             shader_cache[key])
             for i in range(args.runs):
                 order = [("app", application), ("min", minimal)]
                 if i % 2:
                     order.reverse()
                 for key, program in order:
                     figures[key].append(
-                        one_run(launcher, program, display, renderer, state, args.settle, args.zone))
+                        measured_run(launcher, program, display, renderer, state, args.settle,
+                                     args.zone, shader_cache[key]))
             print(f"\n{name}")
             print(f"  {'':14} {'minimal window':>22} {'Tavimoren':>22} {'ratio':>7}")
             for column, label, unit in ((0, "exec to map", "ms"), (1, "first frame", "ms"),
@@ -168,6 +190,7 @@ def main():
     finally:
         xvfb.terminate()
         xvfb.wait()
+        caches.cleanup()
 
 
 if __name__ == "__main__":
