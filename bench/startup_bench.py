@@ -65,7 +65,7 @@ def start_display():
     return xvfb, ":" + number
 
 
-def one_run(launcher, program, display, renderer, state, settle, zone, shader_cache):
+def one_run(launcher, program, display, renderer, state, settle, zone, shader_cache, extra_env):
     with tempfile.TemporaryDirectory(prefix="tav-startup-") as home:
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -88,6 +88,7 @@ def one_run(launcher, program, display, renderer, state, settle, zone, shader_ca
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         if renderer:
             env["GSK_RENDERER"] = renderer
+        env.update(extra_env)
         if state is not None:
             folder = os.path.join(env["XDG_CONFIG_HOME"], "tavimoren")
             os.makedirs(folder)
@@ -133,6 +134,9 @@ def main():
                         help="seconds after the map at which memory is read")
     parser.add_argument("--only", help="run only the configurations whose name holds this text")
     parser.add_argument("--zone", default="Europe/Berlin", help="the system zone (TZ) of every run")
+    parser.add_argument("--app-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for the application's runs only "
+                             "(to compare a setting)")
     parser.add_argument("--cold-cache", action="store_true",
                         help="a fresh cache folder for every run, so the GL driver compiles every "
                              "shader again (a first start); by default each program keeps its own "
@@ -149,6 +153,8 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"startup_bench: {tool} is not installed")
 
+    app_env = dict(item.split("=", 1) for item in args.app_env)
+    extra_env = {"app": app_env, "min": {}}
     xvfb, display = start_display()
     caches = tempfile.TemporaryDirectory(prefix="tav-startup-caches-")
     shader_cache = {}
@@ -166,7 +172,7 @@ def main():
             # One unrecorded run of each warms the page cache.
             for key, program in (("app", application), ("min", minimal)):
                 measured_run(launcher, program, display, renderer, state, 0.2, args.zone,
-                             shader_cache[key])
+                             shader_cache[key], extra_env[key])
             for i in range(args.runs):
                 order = [("app", application), ("min", minimal)]
                 if i % 2:
@@ -174,7 +180,7 @@ def main():
                 for key, program in order:
                     figures[key].append(
                         measured_run(launcher, program, display, renderer, state, args.settle,
-                                     args.zone, shader_cache[key]))
+                                     args.zone, shader_cache[key], extra_env[key]))
             print(f"\n{name}")
             print(f"  {'':14} {'minimal window':>22} {'Tavimoren':>22} {'ratio':>7}")
             for column, label, unit in ((0, "exec to map", "ms"), (1, "first frame", "ms"),
