@@ -14,6 +14,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -153,6 +154,8 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"startup_bench: {tool} is not installed")
 
+    # Stopped from outside, the private display must still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("startup_bench: stopped"))
     app_env = dict(item.split("=", 1) for item in args.app_env)
     extra_env = {"app": app_env, "min": {}}
     xvfb, display = start_display()
