@@ -151,7 +151,7 @@ std::optional<City> city_for_zone_in_table(std::string_view table, std::string_v
     if (line.empty()) continue;
     const std::size_t this_data_line = data_line++;
     // Every line is looked at, since row numbers count the populated lines
-    // of all zones; only this zone's lines are split into owned fields.
+    // of all zones; only this zone's lines go on to the keys.
     std::array<std::string_view, kTableFields> first_fields;
     if (leading_fields(line, first_fields) < kTableFields) continue;
     const std::optional<std::uint64_t> population = parse_population(first_fields[4]);
