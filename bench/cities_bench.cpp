@@ -8,6 +8,7 @@
 #include "abbr/abbr.hpp"
 #include "cities/city_index.hpp"
 #include "cities/local_index.hpp"
+#include "cities/lookup.hpp"
 #include "cities/names.hpp"
 #include "cities/search.hpp"
 #include "cities/text_scan.hpp"
@@ -31,10 +32,7 @@ std::size_t heap_in_use() {
 
 // The first use pays for the process-wide build and the allocations it keeps.
 void BM_FirstUseMemory(benchmark::State& state) {
-  // Zones resolved while building sit in the zone cache, not in the index.
-  for (const std::string& zone : tav::abbreviation_zones()) tav::zone_lookup(zone);
-  for (std::string_view zone : tav::text_scan::lines(tav::embedded::extra_zones_txt()))
-    tav::zone_lookup(zone);
+  // The build only asks whether zones exist, so no zone rules are loaded here.
   std::size_t before_index = heap_in_use();
   const CityIndex& index = tav::city_index();
   std::size_t after_index = heap_in_use();
@@ -62,6 +60,19 @@ void BM_IndexBuild(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+
+// What a first start does before its first frame instead of building the
+// index: find the home city of the default state in the table text.
+// Berlin's key is found early; New York's key is not its zone's last part, so
+// the whole table is read.
+void BM_HomeCityWithoutIndex(benchmark::State& state, const char* zone) {
+  for (auto _ : state) {
+    std::optional<tav::City> city = tav::city_for_zone(zone);
+    benchmark::DoNotOptimize(city);
+  }
+}
+BENCHMARK_CAPTURE(BM_HomeCityWithoutIndex, Berlin, "Europe/Berlin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HomeCityWithoutIndex, NewYork, "America/New_York")->Unit(benchmark::kMillisecond);
 
 void BM_LocalIndexBuild(benchmark::State& state) {
   const tav::LanguageNames& names = tav::language_names_for_code("ar");

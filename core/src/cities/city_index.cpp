@@ -108,6 +108,24 @@ FeaturedLine parse_featured_line(std::string_view line) {
   return out;
 }
 
+RowKeys row_keys(const std::vector<std::string_view>& fields, const FeaturedLine* claimed) {
+  RowKeys keys;
+  if (claimed != nullptr) {
+    keys.first = claimed->key;
+    std::string folded_name = fold_key(claimed->name);
+    keys.second = reduce_aliases(fields[6], claimed->words, folded_name);
+    // A preferred spelling as the first key must not hide the name the city
+    // is shown with ("Washington DC" keyed as "washington").
+    if (!keys.second && !folded_name.empty() && !keys.first.starts_with(folded_name))
+      keys.second = std::move(folded_name);
+  } else {
+    keys.first = std::string(fields[5]);
+    if (!fields[6].empty()) keys.second = std::string(fields[6]);
+  }
+  if (keys.second && (keys.second->empty() || *keys.second == keys.first)) keys.second.reset();
+  return keys;
+}
+
 std::size_t CityIndex::row_at(std::size_t pos) const {
   if (row_count == 0) return 0;
   auto end = line_starts.begin() + static_cast<std::ptrdiff_t>(row_count);
@@ -175,31 +193,21 @@ CityIndex build_city_index(std::string_view table, std::string_view featured,
                       std::to_string(pending_extras.front().data_line));
 
     auto row = static_cast<std::uint32_t>(index.row_count++);
-    std::string first_key;
-    std::optional<std::string> second_key;
+    FeaturedLine* claimed = nullptr;
     auto claim = featured_by_place.find({f[0], f[3]});
     if (claim != featured_by_place.end() && !featured_lines[claim->second].matched) {
-      FeaturedLine& fl = featured_lines[claim->second];
-      fl.matched = true;
-      first_key = fl.key;
-      index.featured_words.emplace_back(row, fl.words);
-      std::string folded_name = fold_key(fl.name);
-      second_key = reduce_aliases(f[6], fl.words, folded_name);
-      // A preferred spelling as the first key must not hide the name the city
-      // is shown with ("Washington DC" keyed as "washington").
-      if (!second_key && !folded_name.empty() && !first_key.starts_with(folded_name))
-        second_key = folded_name;
-    } else {
-      first_key = std::string(f[5]);
-      if (!f[6].empty()) second_key = std::string(f[6]);
+      claimed = &featured_lines[claim->second];
+      claimed->matched = true;
+      index.featured_words.emplace_back(row, claimed->words);
     }
+    const RowKeys keys = row_keys(f, claimed);
 
     index.line_starts.push_back(static_cast<std::uint32_t>(index.search_text.size()));
     index.search_text.push_back('\n');
-    index.search_text.append(first_key);
-    if (second_key && !second_key->empty() && *second_key != first_key) {
+    index.search_text.append(keys.first);
+    if (keys.second) {
       index.search_text.push_back('\t');
-      index.search_text.append(*second_key);
+      index.search_text.append(*keys.second);
     }
     index.row_spans.emplace_back(static_cast<std::uint32_t>(this_start),
                                  static_cast<std::uint32_t>(this_start + line.size()));
@@ -259,7 +267,9 @@ CityIndex build_city_index(std::string_view table, std::string_view featured,
     if (id.empty()) return;
     if (std::find(index.zone_names.begin(), index.zone_names.end(), id) != index.zone_names.end())
       return;
-    if (zone_lookup(id)) index.zone_names.push_back(id);
+    // Only asks whether the zone exists: loading the rules of some 380 zones
+    // would cost more than the rest of the build.
+    if (zone_resolves(id)) index.zone_names.push_back(id);
   };
   for (const std::string& id : abbreviation_zone_ids) offer_zone(id);
   for (std::string_view id : text_scan::lines(extra_zones)) offer_zone(id);

@@ -55,6 +55,16 @@ struct CityIndex {
 // One featured-table line ("name|country|zone|aliases|alternative name").
 FeaturedLine parse_featured_line(std::string_view line);
 
+// The search keys of a populated table line (split at tabs, seven fields):
+// its folded name and aliases, or, when the line claims a featured line, that
+// line's key and what the aliases add to its words. second is set only when
+// it is non-empty and differs from first.
+struct RowKeys {
+  std::string first;
+  std::optional<std::string> second;
+};
+RowKeys row_keys(const std::vector<std::string_view>& fields, const FeaturedLine* claimed);
+
 // The texts must outlive the index: zones, country names and zone_names refer
 // into them.
 CityIndex build_city_index(std::string_view table, std::string_view featured,

@@ -145,6 +145,46 @@ TEST(CityIndexBuildDeathTest, RefusesAPopulatedLineAfterAnUnpopulatedOne) {
                "city table: populated line 2 after the unpopulated line 1");
 }
 
+// Every field, so a scan that found the right name on the wrong row fails.
+std::string describe(const std::optional<City>& city) {
+  if (!city) return "none";
+  return city->name + "|" + city->country + "|" + city->region + "|" + city->zone + "|" +
+         city->key + "|" + std::to_string(city->population) + "|" + std::to_string(city->row);
+}
+
+TEST(CityForZoneInTable, AnswersAsTheIndexDoes) {
+  // Rows before the zone's own lines, a first key that beats an earlier
+  // second key, a second key alone, and a zone only unpopulated lines have.
+  const std::string table = table_of({
+      "Big	Land		Europe/Kiev	900	big	kiev",
+      "Short	Land		Europe/Kiev",
+      "Kiev	Land		Europe/Kiev	800	kiev	",
+      "Other	Land		Europe/Second	700	other	second",
+      "Plain	Land	Region	Europe/Plain	600	plain	",
+      "Lone	Land		Pacific/Lone	0	lone	",
+      "Later	Land		Pacific/Lone		later	",
+  });
+  struct Fixture {
+    const std::string* table;
+    const std::string* featured;
+  };
+  const std::string no_featured;
+  const std::vector<std::string> no_zones;
+  for (const Fixture& fixture : {Fixture{&kTable, &kFeatured}, Fixture{&table, &no_featured}}) {
+    const CityIndex index = build_city_index(*fixture.table, *fixture.featured, no_zones, "");
+    for (const char* zone : {"America/New_York", "Europe/Zurich", "Asia/Jerusalem", "Europe/Paris",
+                             "America/Los_Angeles", "UTC", "Europe/Kiev", "Europe/Second",
+                             "Europe/Plain", "Pacific/Lone", "Nowhere/At_All", "", "Europe/"}) {
+      EXPECT_EQ(describe(city_for_zone_in_table(*fixture.table, *fixture.featured, zone)),
+                describe(city_for_zone(index, zone)))
+          << zone;
+    }
+  }
+  EXPECT_EQ(city_for_zone_in_table(table, "", "Europe/Kiev")->name, "Kiev");
+  EXPECT_EQ(city_for_zone_in_table(table, "", "Europe/Second")->name, "Other");
+  EXPECT_EQ(city_for_zone_in_table(table, "", "Pacific/Lone")->row, 5u);
+}
+
 TEST(CityIndexBuild, EmptyTableGivesAnEmptyIndex) {
   CityIndex index = build_city_index("name\tcountry\tregion\tzone\tpopulation\tkey\taliases\n", "",
                                      {}, "");

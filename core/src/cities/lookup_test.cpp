@@ -59,6 +59,26 @@ TEST(CityForZone, PicksTheCityThatStandsForTheZone) {
   EXPECT_FALSE(city_for_zone(""));
 }
 
+TEST(CityForZone, ReadsTheTableAsTheIndexWould) {
+  // The default state asks before the index exists; its answer must be the
+  // one a search would give once the index is built.
+  std::vector<std::string_view> zones(idx().zones.begin(), idx().zones.end());
+  for (const ExtraCity& extra : idx().extras) zones.push_back(extra.city.zone);
+  zones.insert(zones.end(), idx().zone_names.begin(), idx().zone_names.end());
+  for (std::string_view zone : zones) {
+    const std::optional<City> scanned = city_for_zone(zone);
+    const std::optional<City> indexed = city_for_zone(idx(), zone);
+    ASSERT_EQ(scanned.has_value(), indexed.has_value()) << zone;
+    if (!scanned) continue;
+    EXPECT_EQ(scanned->name, indexed->name) << zone;
+    EXPECT_EQ(scanned->country, indexed->country) << zone;
+    EXPECT_EQ(scanned->region, indexed->region) << zone;
+    EXPECT_EQ(scanned->key, indexed->key) << zone;
+    EXPECT_EQ(scanned->population, indexed->population) << zone;
+    EXPECT_EQ(scanned->row, indexed->row) << zone;
+  }
+}
+
 TEST(FindCityByKey, WholeKeysOnly) {
   ASSERT_TRUE(find_city_by_key("Washington"));
   EXPECT_EQ(find_city_by_key("Washington")->name, "Washington DC");

@@ -117,6 +117,19 @@ std::optional<ZoneHandle> zone_lookup(std::string_view id) {
   return result;
 }
 
+bool zone_resolves(std::string_view id) {
+  if (id == "UTC") return true;
+  if (!is_safe_zone_id(id)) return false;
+  ZoneCache& cache = zone_cache();
+  {
+    std::shared_lock read(cache.lock);
+    auto it = cache.zones.find(id);
+    if (it != cache.zones.end()) return it->second.has_value();
+  }
+  if (builtin_zone_data(id)) return true;
+  return zone_lookup(id).has_value();
+}
+
 std::string_view canonical_zone_id(std::string_view id) {
   for (const auto& pair : kLegacyZones) {
     if (pair.old_id == id) return zone_lookup(pair.current_id) ? pair.current_id : id;

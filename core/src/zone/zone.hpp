@@ -25,6 +25,11 @@ using ZoneHandle = absl::TimeZone;
 // Absent when the identifier does not resolve (or is not shaped like an IANA name).
 std::optional<ZoneHandle> zone_lookup(std::string_view id);
 
+// Whether zone_lookup resolves the identifier, answered without loading the
+// zone's rules wherever that can be avoided: every zone of the built-in copy
+// resolves, whichever database is in use.
+bool zone_resolves(std::string_view id);
+
 // The current identifier for one of the legacy names, else the input itself.
 std::string_view canonical_zone_id(std::string_view id);
 

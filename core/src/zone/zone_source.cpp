@@ -127,7 +127,12 @@ std::unique_ptr<cctz::ZoneInfoSource> serve_zone(const std::string& name,
   // Names that are not plain IANA identifiers (paths, "file:" sources,
   // "localtime") would make the library read arbitrary files.
   if (!is_safe_zone_id(name)) return nullptr;
-  if (zone_database() == ZoneDatabase::system) return system(name);
+  if (zone_database() == ZoneDatabase::system) {
+    if (auto source = system(name)) return source;
+    // A system copy older than ours lacks the newest zones, which the city
+    // table may offer: a saved city in such a zone must still resolve on
+    // the next start.
+  }
   std::optional<std::string_view> data = builtin_zone_data(name);
   if (!data) return nullptr;
   return std::make_unique<EmbeddedZoneSource>(*data, builtin_zone_release());

@@ -96,10 +96,14 @@ TEST_F(FreshProcess, BuiltInCopyServesWhenSystemFilesAreMissing) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(FreshProcess, SystemDatabaseIsChosenWholeWhenItHoldsTheTestZone) {
+TEST_F(FreshProcess, SystemDatabaseServesAndTheBuiltInCopyFillsItsGaps) {
+  // A system copy older than the built-in one: it lacks zones that the city
+  // table offers, and a saved city in one of them must still resolve.
   ScratchDir tzdir;
   tzdir.put_zone(tzdir.root / "America/Los_Angeles", "America/Los_Angeles");
   tzdir.put_zone(tzdir.root / "Local/Only", "Asia/Tokyo");
+  // The system's own data wins where it has the zone, even when it differs.
+  tzdir.put_zone(tzdir.root / "Europe/Paris", "Asia/Tokyo");
   EXPECT_EXIT(
       {
         setenv("TZDIR", tzdir.root.c_str(), 1);
@@ -107,8 +111,30 @@ TEST_F(FreshProcess, SystemDatabaseIsChosenWholeWhenItHoldsTheTestZone) {
         if (!zone_lookup("America/Los_Angeles")) failures.push_back("America/Los_Angeles");
         if (zone_database() != ZoneDatabase::system) failures.push_back("not the system database");
         if (offset_minutes("Local/Only", 0) != 540) failures.push_back("a system-only zone");
-        // No per-zone fallback to the built-in copy.
-        if (zone_lookup("Europe/Paris")) failures.push_back("Europe/Paris resolved");
+        if (offset_minutes("Europe/Paris", 0) != 540) failures.push_back("the system's Paris");
+        if (!zone_lookup("America/Coyhaique")) failures.push_back("Coyhaique did not resolve");
+        if (offset_minutes("America/Coyhaique", utc(2025, 7, 15)) != -180) failures.push_back("Coyhaique");
+        if (offset_minutes("Asia/Kolkata", utc(2024, 7, 15)) != 330) failures.push_back("Kolkata");
+        if (zone_lookup("Mars/Olympus_Mons")) failures.push_back("an unknown name resolved");
+        finish(failures);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FreshProcess, ResolvesAnswersAsLookupWould) {
+  ScratchDir tzdir;
+  tzdir.put_zone(tzdir.root / "America/Los_Angeles", "America/Los_Angeles");
+  tzdir.put_zone(tzdir.root / "Local/Only", "Asia/Tokyo");
+  EXPECT_EXIT(
+      {
+        setenv("TZDIR", tzdir.root.c_str(), 1);
+        std::vector<std::string> failures;
+        for (const char* id : {"UTC", "America/Los_Angeles", "Local/Only", "Europe/Berlin",
+                               "America/Coyhaique", "US/Pacific", "Mars/Olympus_Mons", "",
+                               "../Local/Only", "localtime", "Local/Only/"}) {
+          const bool answered = zone_resolves(id);
+          if (answered != zone_lookup(id).has_value()) failures.push_back(std::string("differs: ") + id);
+        }
         finish(failures);
       },
       ::testing::ExitedWithCode(0), "");

@@ -10,6 +10,7 @@
 
 #include "brand/logo.hpp"
 #include "lib/gobject_ptr.hpp"
+#include "lib/first_frame.hpp"
 #include "lib/resources.hpp"
 #include "strip/tile_strip.hpp"
 #include "style/palette.hpp"
@@ -281,6 +282,36 @@ TEST(WrapBox, ANarrowerAllocationIsMeasuredAgainOnce) {
   int height = 0;
   gtk_widget_measure(box.get(), GTK_ORIENTATION_VERTICAL, -1, &height, nullptr, nullptr, nullptr);
   EXPECT_EQ(height, 116);  // one 60 px child per line at 120 px
+}
+
+TEST(FirstFrameIdle, RunsOnlyOnceTheWindowHasPainted) {
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_child(GTK_WINDOW(window), gtk_label_new("first frame"));
+  int paints = 0;
+  std::optional<int> paints_seen_by_work;
+  // Registered before the window is realized, as start-up does; the loop
+  // turning before the window shows stands for the wait for the map.
+  run_after_first_frame(window, [&] { paints_seen_by_work = paints; });
+  for (int i = 0; i < 5; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_FALSE(paints_seen_by_work);
+  gtk_window_present(GTK_WINDOW(window));
+  g_signal_connect_swapped(gtk_widget_get_frame_clock(window), "after-paint",
+                           G_CALLBACK(+[](int* count) { ++*count; }), &paints);
+  for (int i = 0; i < 500 && !paints_seen_by_work; ++i) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(paints_seen_by_work);
+  EXPECT_GE(*paints_seen_by_work, 1);
+
+  // A window gone before its first frame runs nothing.
+  bool ran = false;
+  GtkWidget* brief = gtk_window_new();
+  run_after_first_frame(brief, [&] { ran = true; });
+  gtk_window_present(GTK_WINDOW(brief));
+  gtk_window_destroy(GTK_WINDOW(brief));
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_FALSE(ran);
+  g_signal_handlers_disconnect_matched(gtk_widget_get_frame_clock(window), G_SIGNAL_MATCH_DATA, 0,
+                                       0, nullptr, nullptr, &paints);
+  gtk_window_destroy(GTK_WINDOW(window));
 }
 
 TEST(Resources, IconsResolveByNameAndTheLogoLoads) {

@@ -8,7 +8,7 @@
 #include "analytics.hpp"
 #include "cities/city_index.hpp"
 #include "i18n/language.hpp"
-#include "lib/main_loop.hpp"
+#include "lib/first_frame.hpp"
 #include "lib/resources.hpp"
 #include "lib/signals.hpp"
 #include "style/style.hpp"
@@ -127,8 +127,9 @@ MainWindowPtr build_window(AdwApplication* application, WindowOptions options) {
   render_rows(window);
   fit_initial_size(window);
   schedule_minute_tick(window);
-  // Built while the user looks at the window, so the first search is instant.
-  run_when_idle([] { city_index(); });
+  // Built while the user looks at the window, so the first search is
+  // instant; after the first frame, which does not need it.
+  run_after_first_frame(w.window.get(), [] { city_index(); });
   return window;
 }
 
