@@ -29,6 +29,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "lib/gobject_ptr.hpp"
@@ -37,10 +38,12 @@
 #include "window/copy_menu.hpp"
 #include "window/day_bar.hpp"
 #include "window/header_bar.hpp"
+#include "window/hour_selection.hpp"
 #include "window/window_fwd.hpp"
 #include "window/reset_popover.hpp"
 #include "window/rows_list.hpp"
 #include "window/search_popover.hpp"
+#include "window/search_results.hpp"
 #include "window/selection_bar.hpp"
 #include "window/toasts.hpp"
 #include "window/window_timers.hpp"
@@ -59,6 +62,7 @@ struct MainWindow final : StripHooks {
   WidgetRef toasts;
   HeaderBar header;
   SearchPopover search;
+  std::vector<SearchResult> search_results;  // one per row of the result list
   ResetPopover reset;
   DayBar day_bar;
   SelectionBar selection_bar;
@@ -70,6 +74,7 @@ struct MainWindow final : StripHooks {
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
   CurrentToast toast;
+  PointerInput pointer;
 
   void strips_laid_out() override;
   void strips_moved(std::uint32_t requested) override;

@@ -1,6 +1,7 @@
 #include "window/row_handlers.hpp"
 
 #include "lib/signals.hpp"
+#include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 
 namespace tav {
@@ -15,6 +16,8 @@ void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::s
   connect_plain(motion, "enter", weakly(window, show_actions(true)));
   connect_plain(motion, "leave", weakly(window, show_actions(false)));
   gtk_widget_add_controller(row.row.get(), motion);
+  connect_strip_input(window, row, index);
+  connect_tag_entry_keys(row);
 }
 
 }  // namespace tav

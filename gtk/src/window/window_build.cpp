@@ -12,6 +12,7 @@
 #include "lib/resources.hpp"
 #include "style/style.hpp"
 #include "view/view_position.hpp"
+#include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 #include "window/widget_build.hpp"
@@ -71,6 +72,9 @@ void connect_window(const MainWindowPtr& window) {
   connect_reset_popover(w.reset);
   connect_day_bar(w.day_bar, w.selection_bar.bar.get());
   connect_search_popover(w.search);
+  connect_hour_selection(window);
+  connect_search_results(window);
+  connect_key_handlers(window);
 }
 
 void apply_color_scheme(const std::optional<Theme>& theme) {
