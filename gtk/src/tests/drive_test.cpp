@@ -18,6 +18,7 @@
 #include "window/hour_selection.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
+#include "window/search_results.hpp"
 #include "zone/zone.hpp"
 
 namespace tav {
@@ -147,8 +148,8 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   ASSERT_TRUE(wait_for([&] { return popover_open() && gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))); }));
   xdo({"type", "--delay", "15", "paris"});
   ASSERT_TRUE(wait_for([&] {
-    return !w.search_results.empty() && std::holds_alternative<City>(w.search_results[0]) &&
-           std::get<City>(w.search_results[0]).name == "Paris";
+    return !w.search_results.results.empty() && std::holds_alternative<City>(w.search_results.results[0]) &&
+           std::get<City>(w.search_results.results[0]).name == "Paris";
   }));
   xdo({"key", "Return"});
   ASSERT_TRUE(wait_for([&] { return w.engine.state.cities.size() == 4 && !popover_open(); }));
@@ -159,17 +160,14 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   ASSERT_TRUE(wait_for([&] { return popover_open(); }));
   xdo({"type", "--delay", "15", "3pm tokyo"});
   ASSERT_TRUE(wait_for([&] {
-    return !w.search_results.empty() && std::holds_alternative<QueryResult>(w.search_results[0]);
+    return !w.search_results.results.empty() && std::holds_alternative<QueryResult>(w.search_results.results[0]);
   }));
-  auto selected = [&] {
-    GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(w.search.results_list.get()));
-    return row != nullptr ? gtk_list_box_row_get_index(row) : -1;
-  };
+  auto selected = [&] { return selected_result(w).value_or(99); };
   xdo({"key", "Down"});
-  ASSERT_TRUE(wait_for([&] { return selected() == 2; }));
+  ASSERT_TRUE(wait_for([&] { return selected() == 2u; }));
   xdo({"key", "Up"});
-  ASSERT_TRUE(wait_for([&] { return selected() == 0; }));
-  const Instant asked = std::get<QueryResult>(w.search_results[0]).start;
+  ASSERT_TRUE(wait_for([&] { return selected() == 0u; }));
+  const Instant asked = std::get<QueryResult>(w.search_results.results[0]).start;
   xdo({"key", "Return"});
   ASSERT_TRUE(wait_for([&] { return w.engine.selection.has_value() && !popover_open(); }));
   EXPECT_EQ(w.engine.selection->start, asked);

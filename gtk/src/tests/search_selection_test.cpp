@@ -105,10 +105,12 @@ class SearchSelectionTest : public ::testing::Test {
     iterate(10);
   }
 
+  // The shown rows, in order.
   std::vector<ResultRow> result_rows() {
     std::vector<ResultRow> rows;
     auto* list = GTK_LIST_BOX(window_->search.results_list.get());
     for (int i = 0; GtkListBoxRow* row = gtk_list_box_get_row_at_index(list, i); ++i) {
+      if (!gtk_widget_get_visible(GTK_WIDGET(row))) continue;
       GtkWidget* child = gtk_list_box_row_get_child(row);
       if (gtk_widget_has_css_class(GTK_WIDGET(row), "time-result")) {
         rows.push_back({"answer", label_text(find_by_class(child, "t-label"))});
@@ -123,9 +125,13 @@ class SearchSelectionTest : public ::testing::Test {
     return rows;
   }
 
+  GtkWidget* shown_row(std::size_t index) {
+    return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(window_->search_results.shown.at(index)));
+  }
+
   int selected_result() {
-    GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(window_->search.results_list.get()));
-    return row != nullptr ? gtk_list_box_row_get_index(row) : -1;
+    const std::optional<std::size_t> index = tav::selected_result(*window_);
+    return index ? static_cast<int>(*index) : -1;
   }
 
   TavimorenTileStrip* strip(std::size_t row) { return window_->rows.rows.at(row).tile_strip(); }
@@ -197,14 +203,14 @@ TEST_F(SearchSelectionTest, EveryKeystrokeRebuildsTheResults) {
     }
     EXPECT_EQ(gtk_widget_get_sensitive(w.search.add_result_button.get()), c.add_sensitive);
     EXPECT_EQ(selected_result(), c.add_sensitive ? 0 : -1);
-    EXPECT_EQ(w.search_results.size(), rows.size());
+    EXPECT_EQ(w.search_results.results.size(), rows.size());
     gtk_window_destroy(GTK_WINDOW(w.window.get()));
     window_.reset();
   }
 }
 
 TEST_F(SearchSelectionTest, ATimeQuestionListsItsAnswerThenCities) {
-  MainWindow& w = open();
+  open();
   type("3pm tokyo");
   const std::vector<ResultRow> rows = result_rows();
   ASSERT_GE(rows.size(), 3u);
@@ -212,12 +218,10 @@ TEST_F(SearchSelectionTest, ATimeQuestionListsItsAnswerThenCities) {
   EXPECT_EQ(rows[1].text, "CITIES");
   EXPECT_EQ(rows[2].text, "Tokyo");
   // Tokyo is saved: its row says so.
-  GtkWidget* tokyo = gtk_list_box_row_get_child(
-      gtk_list_box_get_row_at_index(GTK_LIST_BOX(w.search.results_list.get()), 2));
+  GtkWidget* tokyo = shown_row(2);
   EXPECT_EQ(label_text(find_by_class(tokyo, "r-added")), "Added");
   // The answer shows Berlin's time beside Tokyo's.
-  GtkWidget* answer = gtk_list_box_row_get_child(
-      gtk_list_box_get_row_at_index(GTK_LIST_BOX(w.search.results_list.get()), 0));
+  GtkWidget* answer = shown_row(0);
   EXPECT_THAT(label_text(find_by_class(answer, "t-home")), ::testing::HasSubstr("in Berlin"));
 
   // "3pm pst" finds no city by its text: the place's name is searched instead.
@@ -225,6 +229,8 @@ TEST_F(SearchSelectionTest, ATimeQuestionListsItsAnswerThenCities) {
   const std::vector<ResultRow> pst = result_rows();
   ASSERT_GE(pst.size(), 3u);
   EXPECT_EQ(pst[2].text, "Los Angeles");
+  // Rows are reused: the saved mark of the Tokyo row shown before is gone.
+  EXPECT_FALSE(gtk_widget_get_visible(find_by_class(shown_row(2), "r-added")));
 }
 
 TEST_F(SearchSelectionTest, KeyboardSelectionWrapsAndSkipsTheHeading) {
@@ -288,7 +294,7 @@ TEST_F(SearchSelectionTest, ATimeAnswerSelectsItsHourOnATemporaryRowInView) {
   MainWindow& w = open();
   type("3pm tomorrow paris");
   ASSERT_EQ(result_rows().at(0).kind, "answer");
-  const QueryResult answer = std::get<QueryResult>(w.search_results.at(0));
+  const QueryResult answer = std::get<QueryResult>(w.search_results.results.at(0));
   // Put the strips far from the answer first.
   set_strip_position(w.strips, 0);
   activate_selected_result(window_);
@@ -337,8 +343,7 @@ TEST_F(SearchSelectionTest, InArabicATimeAnswerAboutHomeSelectsTheSavedHomeRow) 
   EXPECT_EQ(w.rows.rows.size(), 3u);
 
   type("3pm tokyo");
-  GtkWidget* answer = gtk_list_box_row_get_child(
-      gtk_list_box_get_row_at_index(GTK_LIST_BOX(w.search.results_list.get()), 0));
+  GtkWidget* answer = shown_row(0);
   EXPECT_THAT(label_text(find_by_class(answer, "t-home")), ::testing::HasSubstr(berlin));
 }
 

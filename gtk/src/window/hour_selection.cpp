@@ -55,6 +55,13 @@ bool keeps_selection(GtkWidget* widget) {
          gtk_widget_has_css_class(widget, "tag-form");
 }
 
+TavimorenTileStrip* strip_holding(GtkWidget* widget) {
+  for (; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+    if (TAVIMOREN_IS_TILE_STRIP(widget)) return TAVIMOREN_TILE_STRIP(widget);
+  }
+  return nullptr;
+}
+
 std::optional<WindowPoint> event_position(MainWindow& w, GdkEvent* event) {
   if (std::optional<WindowPoint> pointer = pointer_position(w)) return pointer;
   double x = 0;
@@ -298,11 +305,7 @@ void on_rows_click(const MainWindowPtr& window, double x, double y) {
 }
 
 TavimorenTileStrip* strip_at_point(MainWindow& w, double x, double y) {
-  for (GtkWidget* widget = gtk_widget_pick(w.window.get(), x, y, GTK_PICK_DEFAULT);
-       widget != nullptr; widget = gtk_widget_get_parent(widget)) {
-    if (TAVIMOREN_IS_TILE_STRIP(widget)) return TAVIMOREN_TILE_STRIP(widget);
-  }
-  return nullptr;
+  return strip_holding(gtk_widget_pick(w.window.get(), x, y, GTK_PICK_DEFAULT));
 }
 
 std::optional<WindowPoint> pointer_position(MainWindow& w) {
@@ -330,9 +333,9 @@ std::optional<std::uint32_t> hover_hour_at_pointer(MainWindow& w) {
 bool scroll_strip(const MainWindowPtr& window, bool wheel_unit, bool shift, double x, double y,
                   double dx, double dy, std::int64_t time) {
   MainWindow& w = *window;
-  TavimorenTileStrip* over_strip = strip_at_point(w, x, y);
-  GtkWidget* scroller = w.rows.scroller.get();
   GtkWidget* picked = gtk_widget_pick(w.window.get(), x, y, GTK_PICK_DEFAULT);
+  TavimorenTileStrip* over_strip = strip_holding(picked);
+  GtkWidget* scroller = w.rows.scroller.get();
   const bool inside_list =
       picked != nullptr && (picked == scroller || gtk_widget_is_ancestor(picked, scroller));
   const double step = tile_step_pixels(w.strips->width, w.strips->count);

@@ -62,7 +62,7 @@ struct MainWindow final : StripHooks {
   WidgetRef toasts;
   HeaderBar header;
   SearchPopover search;
-  std::vector<SearchResult> search_results;  // one per row of the result list
+  SearchResults search_results;
   ResetPopover reset;
   DayBar day_bar;
   SelectionBar selection_bar;

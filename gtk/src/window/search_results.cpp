@@ -33,34 +33,81 @@ std::string upper(const std::string& text) {
   return up;
 }
 
-GtkWidget* list_row(GtkWidget* content) {
+GtkWidget* list_row(GtkListBox* list, GtkWidget* content) {
   GtkWidget* row = gtk_list_box_row_new();
   gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), content);
+  gtk_widget_set_visible(row, FALSE);
+  gtk_list_box_append(list, row);
   return row;
 }
 
-GtkWidget* inert_row(const std::string& text, const char* css_class) {
-  GtkWidget* row = list_row(label_x0(text, css_class));
+GtkWidget* inert_row(GtkListBox* list, GtkWidget* label) {
+  GtkWidget* row = list_row(list, label);
   gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), FALSE);
   gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(row), FALSE);
   return row;
 }
 
-GtkWidget* answer_row(const QueryResult& answer) {
+void build_answer_row(SearchResultRows& rows, GtkListBox* list) {
   GtkWidget* icon =
       with_class(gtk_image_new_from_icon_name("document-open-recent-symbolic"), "t-icon");
   gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
   GtkWidget* texts = vbox(2);
   gtk_widget_set_hexpand(texts, TRUE);
-  append(texts, label_x0(answer.headline, "t-label"));
-  if (answer.home_line) append(texts, label_x0(*answer.home_line, "t-home"));
-  if (answer.gap_line) append(texts, label_x0(*answer.gap_line, "t-note"));
+  GtkWidget* headline = label_x0({}, "t-label");
+  GtkWidget* home = label_x0({}, "t-home");
+  GtkWidget* gap = label_x0({}, "t-note");
+  append_all(texts, {headline, home, gap});
   GtkWidget* box = hbox(10);
   append_all(box, {icon, texts});
-  GtkWidget* row = with_class(list_row(box), "time-result");
-  gtk_widget_set_tooltip_text(row, tr("search.goTime").c_str());
-  set_accessible_label(row, answer.headline);
-  return row;
+  GtkWidget* row = with_class(list_row(list, box), "time-result");
+  rows.answer = keep_object(row);
+  rows.answer_headline = keep_object(headline);
+  rows.answer_home = keep_object(home);
+  rows.answer_gap = keep_object(gap);
+}
+
+CityResultRow build_city_row(GtkListBox* list) {
+  CityResultRow city;
+  GtkWidget* name = label_x0({}, "r-city");
+  GtkWidget* zone = label_x0({}, "tz-chip");
+  gtk_widget_set_valign(zone, GTK_ALIGN_CENTER);
+  GtkWidget* place = label_x0({}, "r-place");
+  gtk_widget_set_hexpand(place, TRUE);
+  gtk_label_set_ellipsize(GTK_LABEL(place), PANGO_ELLIPSIZE_END);
+  GtkWidget* added = label_x0({}, "r-added");
+  GtkWidget* time = label_x0({}, "r-time");
+  GtkWidget* box = hbox(10);
+  append_all(box, {name, zone, place, added, time});
+  city.row = keep_object(list_row(list, box));
+  city.name = keep_object(name);
+  city.zone = keep_object(zone);
+  city.place = keep_object(place);
+  city.added = keep_object(added);
+  city.time = keep_object(time);
+  return city;
+}
+
+void build_result_rows(SearchResultRows& rows, GtkListBox* list) {
+  build_answer_row(rows, list);
+  GtkWidget* heading = label_x0({}, "r-section");
+  rows.heading = keep_object(inert_row(list, heading));
+  rows.heading_label = keep_object(heading);
+  rows.none = keep_object(inert_row(list, label_x0({}, "empty")));
+  for (std::size_t i = 0; i < kMaxCities; ++i) rows.cities.push_back(build_city_row(list));
+}
+
+void show_line(const WidgetRef& label, const std::optional<std::string>& text) {
+  if (text) set_text_if_changed(label.get(), *text);
+  gtk_widget_set_visible(label.get(), text.has_value());
+}
+
+void show_answer(const SearchResultRows& rows, const QueryResult& answer) {
+  set_text_if_changed(rows.answer_headline.get(), answer.headline);
+  show_line(rows.answer_home, answer.home_line);
+  show_line(rows.answer_gap, answer.gap_line);
+  set_tooltip_if_changed(rows.answer.get(), tr("search.goTime"));
+  set_accessible_label(rows.answer.get(), answer.headline);
 }
 
 bool is_saved(const AppState& state, const City& city) {
@@ -77,33 +124,17 @@ std::string local_time_text(std::string_view zone, Instant now, bool hour12) {
                              static_cast<int>(local % kMsPerHour / kMsPerMinute), hour12);
 }
 
-GtkWidget* city_row(const City& city, const AppState& state, Instant now) {
+void show_city(const CityResultRow& widgets, const City& city, const AppState& state, Instant now) {
   const std::optional<std::uint32_t> row =
       city.row <= std::numeric_limits<std::uint32_t>::max()
           ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(city.row))
           : std::nullopt;
-  GtkWidget* box = hbox(10);
-  append(box, label_x0(localized_city_by_row(current_language(), row, city.name), "r-city"));
-  GtkWidget* zone = label_x0(zone_label(city.zone, now), "tz-chip");
-  gtk_widget_set_valign(zone, GTK_ALIGN_CENTER);
-  append(box, zone);
-  GtkWidget* place = label_x0(city_subtitle(city), "r-place");
-  gtk_widget_set_hexpand(place, TRUE);
-  gtk_label_set_ellipsize(GTK_LABEL(place), PANGO_ELLIPSIZE_END);
-  append(box, place);
-  if (is_saved(state, city)) append(box, label_x0(tr("search.added"), "r-added"));
-  append(box, label_x0(local_time_text(city.zone, now, state.hour12), "r-time"));
-  return list_row(box);
-}
-
-void remove_all_rows(GtkListBox* list) {
-#if GTK_CHECK_VERSION(4, 12, 0)
-  gtk_list_box_remove_all(list);
-#else
-  while (GtkListBoxRow* row = gtk_list_box_get_row_at_index(list, 0)) {
-    gtk_list_box_remove(list, GTK_WIDGET(row));
-  }
-#endif
+  set_text_if_changed(widgets.name.get(), localized_city_by_row(current_language(), row, city.name));
+  set_text_if_changed(widgets.zone.get(), zone_label(city.zone, now));
+  set_text_if_changed(widgets.place.get(), city_subtitle(city));
+  show_line(widgets.added, is_saved(state, city) ? std::optional<std::string>(tr("search.added"))
+                                                 : std::nullopt);
+  set_text_if_changed(widgets.time.get(), local_time_text(city.zone, now, state.hour12));
 }
 
 bool is_inert(const SearchResult& result) { return std::holds_alternative<InertResult>(result); }
@@ -134,21 +165,37 @@ bool has_text_selection(GtkWidget* widget) {
   return false;
 }
 
+std::vector<GtkWidget*> all_rows(const SearchResultRows& rows) {
+  std::vector<GtkWidget*> all = {rows.answer.get(), rows.heading.get(), rows.none.get()};
+  for (const CityResultRow& city : rows.cities) all.push_back(city.row.get());
+  return all;
+}
+
+std::optional<std::size_t> result_of_row(const MainWindow& w, GtkListBoxRow* row) {
+  const std::vector<GtkWidget*>& shown = w.search_results.shown;
+  const auto found = std::find(shown.begin(), shown.end(), GTK_WIDGET(row));
+  if (found == shown.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - shown.begin());
+}
+
 GtkWidget* focus_widget(MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
 
 }  // namespace
 
 void connect_search_results(const MainWindowPtr& window) {
-  const SearchPopover& search = window->search;
+  MainWindow& w = *window;
+  const SearchPopover& search = w.search;
+  build_result_rows(w.search_results.rows, GTK_LIST_BOX(search.results_list.get()));
   connect_plain(search.entry.get(), "search-changed", weakly(window, render_search_results));
   connect_plain(search.entry.get(), "activate", weakly(window, activate_selected_result));
   connect_plain(search.add_result_button.get(), "clicked",
                 weakly(window, activate_selected_result));
   connect_signal<void, GtkListBoxRow*>(
       search.results_list.get(), "row-activated",
-      weakly(window, [](const MainWindowPtr& w, GtkListBoxRow* row) {
-        activate_search_result(w, static_cast<std::size_t>(
-                                      std::max(gtk_list_box_row_get_index(row), 0)));
+      weakly(window, [](const MainWindowPtr& win, GtkListBoxRow* row) {
+        if (const std::optional<std::size_t> index = result_of_row(*win, row)) {
+          activate_search_result(win, *index);
+        }
       }));
   // After the popover's own handler has focused the field.
   connect_plain(search.popover.get(), "show", weakly(window, render_search_results));
@@ -190,14 +237,16 @@ std::vector<std::size_t> selectable_result_rows(const std::vector<SearchResult>&
 void render_search_results(const MainWindowPtr& window) {
   MainWindow& w = *window;
   const std::string text = gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()));
-  GtkWidget* list_widget = w.search.results_list.get();
-  auto* list = GTK_LIST_BOX(list_widget);
-  remove_all_rows(list);
+  const SearchResultRows& rows = w.search_results.rows;
   std::vector<SearchResult> results;
+  std::vector<GtkWidget*> shown;
+  auto add = [&](GtkWidget* row, SearchResult result) {
+    shown.push_back(row);
+    results.push_back(std::move(result));
+  };
 
-  if (trim_white_space(text).empty()) {
-    gtk_widget_set_visible(list_widget, FALSE);
-  } else {
+  const bool blank = trim_white_space(text).empty();
+  if (!blank) {
     const AppState& state = w.engine.state;
     const Instant now = current_time_ms();
     std::optional<QueryResult> answer = parse_search_query(w, text);
@@ -207,64 +256,73 @@ void render_search_results(const MainWindowPtr& window) {
     if (answer && cities.empty() && answer->place.zone != home_zone(state)) {
       cities = search_cities(answer->place.name, kMaxCities);
     }
-    gtk_widget_set_visible(list_widget, TRUE);
     if (answer) {
-      gtk_list_box_append(list, answer_row(*answer));
-      results.emplace_back(std::move(*answer));
+      show_answer(rows, *answer);
+      add(rows.answer.get(), std::move(*answer));
       if (!cities.empty()) {
-        gtk_list_box_append(list, inert_row(upper(tr("search.cities")), "r-section"));
-        results.emplace_back(InertResult{});
+        set_text_if_changed(rows.heading_label.get(), upper(tr("search.cities")));
+        add(rows.heading.get(), InertResult{});
       }
     } else if (cities.empty()) {
-      gtk_list_box_append(list, inert_row(tr("search.none"), "empty"));
-      results.emplace_back(InertResult{});
+      set_text_if_changed(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(rows.none.get())),
+                          tr("search.none"));
+      add(rows.none.get(), InertResult{});
     }
-    for (City& city : cities) {
-      gtk_list_box_append(list, city_row(city, state, now));
-      results.emplace_back(std::move(city));
+    for (std::size_t i = 0; i < cities.size() && i < rows.cities.size(); ++i) {
+      show_city(rows.cities[i], cities[i], state, now);
+      add(rows.cities[i].row.get(), std::move(cities[i]));
     }
   }
 
-  GtkListBoxRow* first = gtk_list_box_get_row_at_index(list, 0);
-  if (first != nullptr && gtk_list_box_row_get_selectable(first)) {
+  auto* list = GTK_LIST_BOX(w.search.results_list.get());
+  for (GtkWidget* row : all_rows(rows)) {
+    gtk_widget_set_visible(row, std::find(shown.begin(), shown.end(), row) != shown.end());
+  }
+  gtk_widget_set_visible(GTK_WIDGET(list), !blank);
+  // Selecting the row already selected would restyle it for nothing.
+  GtkListBoxRow* first = shown.empty() ? nullptr : GTK_LIST_BOX_ROW(shown.front());
+  if (first == nullptr || !gtk_list_box_row_get_selectable(first)) {
+    gtk_list_box_unselect_all(list);
+  } else if (gtk_list_box_get_selected_row(list) != first) {
     gtk_list_box_select_row(list, first);
   }
   gtk_widget_set_sensitive(w.search.add_result_button.get(),
                            !selectable_result_rows(results).empty());
-  w.search_results = std::move(results);
+  w.search_results.results = std::move(results);
+  w.search_results.shown = std::move(shown);
+}
+
+std::optional<std::size_t> selected_result(const MainWindow& w) {
+  GtkListBoxRow* selected = gtk_list_box_get_selected_row(GTK_LIST_BOX(w.search.results_list.get()));
+  return selected != nullptr ? result_of_row(w, selected) : std::nullopt;
 }
 
 void move_result_selection(const MainWindowPtr& window, int delta) {
   MainWindow& w = *window;
-  const std::vector<std::size_t> rows = selectable_result_rows(w.search_results);
+  const std::vector<std::size_t> rows = selectable_result_rows(w.search_results.results);
   if (rows.empty()) return;
-  auto* list = GTK_LIST_BOX(w.search.results_list.get());
-  GtkListBoxRow* selected = gtk_list_box_get_selected_row(list);
-  const std::size_t current = selected != nullptr
-                                  ? static_cast<std::size_t>(gtk_list_box_row_get_index(selected))
-                                  : rows.front();
+  const std::size_t current = selected_result(w).value_or(rows.front());
   const auto found = std::find(rows.begin(), rows.end(), current);
   const auto count = static_cast<std::int64_t>(rows.size());
   const std::int64_t position = found != rows.end() ? found - rows.begin() : 0;
-  const std::int64_t next = floor_mod(position + delta, count);
-  gtk_list_box_select_row(
-      list, gtk_list_box_get_row_at_index(list, static_cast<int>(rows[static_cast<std::size_t>(next)])));
+  const auto next = static_cast<std::size_t>(floor_mod(position + delta, count));
+  gtk_list_box_select_row(GTK_LIST_BOX(w.search.results_list.get()),
+                          GTK_LIST_BOX_ROW(w.search_results.shown[rows[next]]));
 }
 
 void activate_selected_result(const MainWindowPtr& window) {
-  GtkListBoxRow* selected =
-      gtk_list_box_get_selected_row(GTK_LIST_BOX(window->search.results_list.get()));
-  if (selected == nullptr) return;
-  activate_search_result(window,
-                         static_cast<std::size_t>(std::max(gtk_list_box_row_get_index(selected), 0)));
+  if (const std::optional<std::size_t> index = selected_result(*window)) {
+    activate_search_result(window, *index);
+  }
 }
 
 void activate_search_result(const MainWindowPtr& window, std::size_t index) {
   MainWindow& w = *window;
-  if (index >= w.search_results.size() || is_inert(w.search_results[index])) return;
+  const std::vector<SearchResult>& results = w.search_results.results;
+  if (index >= results.size() || is_inert(results[index])) return;
   // Emptying the field and closing the popover both rebuild the list at
   // once: keep the choice first.
-  const SearchResult chosen = w.search_results[index];
+  const SearchResult chosen = results[index];
   gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "");
   gtk_popover_popdown(GTK_POPOVER(w.search.popover.get()));
   if (const auto* answer = std::get_if<QueryResult>(&chosen)) {
