@@ -88,6 +88,8 @@ class DriveTest : public ::testing::Test {
 
   void TearDown() override {
     run({"setxkbmap", "-layout", "us"});
+    // A test that failed halfway must not leave a grab to the next one.
+    gtk_popover_popdown(GTK_POPOVER(window_->search.popover.get()));
     gtk_window_destroy(GTK_WINDOW(window_->window.get()));
     window_.reset();
     settle();
@@ -224,6 +226,69 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   // A click on empty space clears the selection.
   click(w.day_bar.day_label.get());
   ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+}
+
+// Keys typed into text fields stay text: Control+C copies the field's
+// selected text rather than the hours, "/" in a tag field types a slash, and
+// Return and Shift+Return there press the person and team buttons.
+TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
+  MainWindow& w = *window_;
+  start_drag_selection(window_, 0, first_visible() + 2);
+  end_drag_selection(w);
+  ASSERT_TRUE(w.engine.selection);
+
+  xdo({"key", "slash"});
+  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  xdo({"type", "--delay", "15", "tokyo"});
+  ASSERT_TRUE(wait_for([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()))) == "tokyo"; }));
+  xdo({"key", "ctrl+a", "ctrl+c"});
+  GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
+  std::string copied;
+  bool read = false;
+  struct Read {
+    std::string* text;
+    bool* done;
+  } target{&copied, &read};
+  wait_for([&] { return gdk_clipboard_get_content(clipboard) != nullptr; });
+  gdk_clipboard_read_text_async(
+      clipboard, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Read*>(data);
+        g_autofree char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        *out->text = text != nullptr ? text : "";
+        *out->done = true;
+      },
+      &target);
+  ASSERT_TRUE(wait_for([&] { return read; }));
+  EXPECT_EQ(copied, "tokyo");
+  // Escape unwinds one thing at a time: the hours, the field's text, the popover.
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+  EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())), "tokyo");
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  EXPECT_TRUE(popover_open());
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return !popover_open(); }));
+
+  const RowWidgets& row = w.rows.rows[row_in_view()];
+  int person = 0;
+  int team = 0;
+  g_signal_connect_swapped(row.tag_person.get(), "clicked", G_CALLBACK(+[](int* n) { ++*n; }), &person);
+  g_signal_connect_swapped(row.tag_team.get(), "clicked", G_CALLBACK(+[](int* n) { ++*n; }), &team);
+  gtk_widget_set_visible(row.tag_form.get(), TRUE);
+  settle();
+  click(row.tag_entry.get());
+  ASSERT_TRUE(wait_for([&] { return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&
+                                    gtk_widget_is_ancestor(gtk_root_get_focus(GTK_ROOT(w.window.get())), row.tag_entry.get()); }));
+  xdo({"key", "slash"});
+  ASSERT_TRUE(wait_for([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(row.tag_entry.get()))) == "/"; }));
+  EXPECT_FALSE(popover_open());
+  xdo({"key", "Return"});
+  ASSERT_TRUE(wait_for([&] { return person == 1; }));
+  xdo({"key", "shift+Return"});
+  ASSERT_TRUE(wait_for([&] { return team == 1; }));
+  EXPECT_EQ(person, 1);
 }
 
 // Under an Arabic layout the keys still mean "/" and Control+C by their
