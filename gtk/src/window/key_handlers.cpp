@@ -1,6 +1,8 @@
 #include "window/key_handlers.hpp"
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "lib/signals.hpp"
 #include "window/copy_actions.hpp"
