@@ -483,7 +483,8 @@ std::optional<QueryResult> parse_time_query(std::string_view text, const QueryCo
         language, "query.home",
         {{"wd", std::string(weekday_word(language, home_parts.weekday))},
          {"time", format_time(home_parts.hour, home_parts.minute, context.hour12, language)},
-         {"place", context.home.name}});
+         {"place", place_label ? place_label(context.home.name, context.home.zone)
+                               : context.home.name}});
   }
   if (resolved.shifted) {
     result.gap_line = tr_in(language, "query.gap",

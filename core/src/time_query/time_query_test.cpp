@@ -290,5 +290,31 @@ TEST(TimeQueryWithCitySearch, RealPlaces) {
   EXPECT_NE(r->headline.find(arabic_label("Tokyo", "Asia/Tokyo")), std::string::npos) << r->headline;
 }
 
+
+// The home keeps its stored name, so an answer for it finds the saved row;
+// only the texts show it translated.
+TEST(TimeQueryWithCitySearch, TheHomeIsNamedThroughThePlaceLabel) {
+  QueryContext context;
+  context.home = {"London", "Europe/London", std::nullopt};
+  context.search = search_places;
+  context.now = at(2024, 6, 3, 9, 0);
+  const Language& arabic = language_by_code("ar");
+  auto arabic_label = [&](std::string_view name, std::string_view zone) {
+    return localized_city_name_in(arabic, name, zone);
+  };
+  const std::string london = arabic_label("London", "Europe/London");
+  ASSERT_NE(london, "London");
+
+  auto r = parse_time_query("3pm", context, arabic, arabic_label);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->place.name, "London");
+  EXPECT_NE(r->headline.find(london), std::string::npos) << r->headline;
+
+  r = parse_time_query("3pm tokyo", context, arabic, arabic_label);
+  ASSERT_TRUE(r && r->home_line);
+  EXPECT_NE(r->home_line->find(london), std::string::npos) << *r->home_line;
+  EXPECT_EQ(r->home_line->find("London"), std::string::npos) << *r->home_line;
+}
+
 }  // namespace
 }  // namespace tav

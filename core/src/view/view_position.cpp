@@ -1,6 +1,7 @@
 #include "view/view_position.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tav {
 
@@ -81,6 +82,34 @@ std::optional<std::int64_t> follow_clock(std::int64_t old_hour, std::int64_t new
   }
   if (new_hour < first_visible) return std::max<std::int64_t>(new_hour - 1, 0);
   return std::max<std::int64_t>(new_hour - (std::max<std::int64_t>(count, 1) - 1), 0);
+}
+
+Instant day_step_target(const Timeline& timeline, std::int64_t first_visible, int direction) {
+  const Instant shown = tile_start(timeline, first_visible);
+  const Instant day_start = local_midnight(timeline.zone, shown);
+  const Instant probe = direction > 0 ? add_ms(day_start, 36 * kMsPerHour)
+                                      : add_ms(day_start, -12 * kMsPerHour);
+  return local_midnight(timeline.zone, probe);
+}
+
+std::int64_t reveal_selection(const Engine& engine, std::int64_t first_visible,
+                              std::int64_t count) {
+  const std::optional<TileSpan> span = selection_tiles(engine);
+  const std::int64_t first = span ? span->first : 0;
+  const std::int64_t last = span ? span->second : 0;
+  if (first >= first_visible && last < first_visible + std::max<std::int64_t>(count, 1)) {
+    return first_visible;
+  }
+  return std::min(std::max<std::int64_t>(first - 1, 0), last_first(engine.timeline, count));
+}
+
+std::int64_t eased_strip_position(std::int64_t from, std::int64_t target, int step, int steps) {
+  if (steps <= 0 || step >= steps) return std::max<std::int64_t>(target, 0);
+  const double x = 1.0 - static_cast<double>(step) / steps;
+  const double eased = 1.0 - x * x * x;
+  const double position = std::round(static_cast<double>(from) +
+                                     static_cast<double>(target - from) * eased);
+  return std::max<std::int64_t>(static_cast<std::int64_t>(position), 0);
 }
 
 }  // namespace tav

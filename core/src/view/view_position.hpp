@@ -54,4 +54,20 @@ std::int64_t bring_into_view(Engine& engine, Instant t, std::int64_t count, std:
 std::optional<std::int64_t> follow_clock(std::int64_t old_hour, std::int64_t new_hour,
                                          std::int64_t first_visible, std::int64_t count);
 
+// Where a day step lands: the local midnight starting the day after
+// (direction > 0) or before (direction < 0) the day of the first visible
+// hour, in the axis's zone. Midnights are looked up from the middle of the
+// neighbouring day, so 23- and 25-hour days step to the right one.
+Instant day_step_target(const Timeline& timeline, std::int64_t first_visible, int direction);
+
+// The first visible hour that shows the selection: the current one when the
+// selection's tiles are all in view, else the one that puts its first tile
+// one column from the left edge.
+std::int64_t reveal_selection(const Engine& engine, std::int64_t first_visible,
+                              std::int64_t count);
+
+// The first visible hour at step `step` of the `steps`-step eased move from
+// `from` to `target` (ease-out cubic); the last step is exactly the target.
+std::int64_t eased_strip_position(std::int64_t from, std::int64_t target, int step, int steps);
+
 }  // namespace tav

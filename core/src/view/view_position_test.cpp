@@ -133,6 +133,70 @@ TEST_F(ViewPositionTest, DayStepsLandOnTheMidnightTile) {
   EXPECT_EQ(first, ceil_div(last_midnight - engine.timeline.start, kMsPerHour));
 }
 
+TEST_F(ViewPositionTest, DayStepTargetsTheNeighbouringMidnights) {
+  // The first visible hour anywhere in 10 June (Berlin), at its midnight too.
+  for (const Instant shown : {utc(2024, 6, 10, 12), utc(2024, 6, 9, 22), utc(2024, 6, 10, 21)}) {
+    const std::int64_t first = hour_of(shown);
+    EXPECT_EQ(day_step_target(engine.timeline, first, +1), utc(2024, 6, 10, 22)) << shown;
+    EXPECT_EQ(day_step_target(engine.timeline, first, -1), utc(2024, 6, 8, 22)) << shown;
+  }
+}
+
+TEST(DayStepTarget, ShortAndLongDaysStepToTheNextLocalMidnight) {
+  AppState state;
+  state.cities.push_back(new_city_entry("Berlin", "Europe/Berlin"));
+  // 31 March 2024 has 23 hours in Berlin, 27 October 25.
+  Engine engine = make_engine(state, utc(2024, 3, 31, 9));
+  auto hour_of = [&](Instant t) { return floor_div(t - engine.timeline.start, kMsPerHour); };
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 3, 30, 23)), +1), utc(2024, 3, 31, 22));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 3, 31, 21)), +1), utc(2024, 3, 31, 22));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 4, 1, 3)), -1), utc(2024, 3, 30, 23));
+  engine = make_engine(state, utc(2024, 10, 27, 9));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 10, 26, 22)), +1), utc(2024, 10, 27, 23));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 10, 28, 5)), -1), utc(2024, 10, 26, 22));
+}
+
+TEST_F(ViewPositionTest, RevealSelectionMovesOnlyWhenTheSpanIsNotFullyInView) {
+  const auto hours = static_cast<std::int64_t>(engine.timeline.hours);
+  auto select = [&](std::int64_t first_tile, std::int64_t tiles) {
+    const Instant start = axis_start + first_tile * kMsPerHour;
+    engine.selection = Selection{start, start + tiles * kMsPerHour, 0};
+  };
+  struct Case {
+    std::int64_t tile, tiles, first_visible, count, expected;
+  };
+  const std::vector<Case> cases = {
+      {100, 3, 98, 7, 98},              // fully in view: stays
+      {100, 3, 95, 7, 99},              // runs past the right edge
+      {100, 3, 101, 7, 99},             // starts left of the view
+      {100, 10, 98, 7, 99},             // longer than the view
+      {0, 2, 50, 7, 0},                 // at the axis start
+      {hours - 2, 2, 0, 7, hours - 7},  // near the end the last column stops it
+  };
+  for (const Case& c : cases) {
+    select(c.tile, c.tiles);
+    EXPECT_EQ(reveal_selection(engine, c.first_visible, c.count), c.expected) << c.tile;
+  }
+  engine.selection.reset();
+  EXPECT_EQ(reveal_selection(engine, 40, 7), 0);
+}
+
+TEST(EasedStripPosition, SixStepsEaseOutAndEndOnTheTarget) {
+  std::vector<std::int64_t> forward;
+  std::vector<std::int64_t> back;
+  for (int step = 1; step <= 6; ++step) {
+    forward.push_back(eased_strip_position(0, 24, step, 6));
+    back.push_back(eased_strip_position(24, 0, step, 6));
+  }
+  EXPECT_EQ(forward, (std::vector<std::int64_t>{10, 17, 21, 23, 24, 24}));
+  EXPECT_EQ(back, (std::vector<std::int64_t>{14, 7, 3, 1, 0, 0}));
+  // Halves round away from zero (3.5 and 0.5 here); nothing goes below the first hour.
+  EXPECT_EQ(eased_strip_position(0, 4, 3, 6), 4);
+  EXPECT_EQ(eased_strip_position(4, 0, 3, 6), 1);
+  EXPECT_EQ(eased_strip_position(1, -30, 6, 6), 0);
+  EXPECT_EQ(eased_strip_position(0, -30, 3, 6), 0);
+}
+
 TEST(FollowClock, MovesOnlyWhenTheClockWalksOutOfView) {
   struct Case {
     std::int64_t old_hour, new_hour, first, count;

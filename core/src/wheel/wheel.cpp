@@ -101,4 +101,23 @@ WheelStep wheel_step(const WheelInput& input, const WheelState& state) {
                    difference_saturated32(target, input.position), false, true};
 }
 
+double tile_step_pixels(std::int32_t width, std::uint32_t count) {
+  if (width < 1) return 43;
+  return (static_cast<double>(width) + 3) / std::max<std::uint32_t>(count, 1);
+}
+
+WheelDeltas scale_wheel_deltas(double dx, double dy, bool wheel_unit, double step, bool rtl) {
+  WheelDeltas out{rtl ? -dx : dx, dy, false};
+  if (!wheel_unit) return out;
+  const bool whole = std::isfinite(dx) && std::isfinite(dy) && std::trunc(dx) == dx &&
+                     std::trunc(dy) == dy;
+  if (whole && (dx != 0 || dy != 0)) {
+    out.discrete = true;
+  } else {
+    out.dx *= step;
+    out.dy *= step;
+  }
+  return out;
+}
+
 }  // namespace tav

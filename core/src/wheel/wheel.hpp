@@ -40,6 +40,21 @@ struct WheelStep {
   bool consumed = false;  // always !ignored
 };
 
+// Pixels per tile of a strip `width` pixels wide showing `count` tiles 3
+// pixels apart; 43 before the strip has a width.
+double tile_step_pixels(std::int32_t width, std::uint32_t count);
+
+// Raw scroll deltas as wheel_step takes them: wheel deltas that are whole
+// notches stay notch counts (discrete), other wheel deltas become pixels,
+// touchpad pixels pass as they are; right to left the horizontal delta is
+// mirrored.
+struct WheelDeltas {
+  double dx = 0;
+  double dy = 0;
+  bool discrete = false;
+};
+WheelDeltas scale_wheel_deltas(double dx, double dy, bool wheel_unit, double step, bool rtl);
+
 // Pure: the caller keeps the returned state for the next event. Any input,
 // NaN, infinite or huge, gives a defined result; NaN counts as no movement.
 WheelStep wheel_step(const WheelInput& input, const WheelState& state);

@@ -161,5 +161,33 @@ TEST(WheelStep, HostileNumbersGiveDefinedResults) {
   }
 }
 
+
+TEST(ScaleWheelDeltas, NotchesPixelsAndMirroring) {
+  struct Case {
+    const char* what;
+    double dx, dy;
+    bool wheel, rtl;
+    WheelDeltas out;
+  };
+  const Case cases[] = {
+      {"wheel notch", 0, 1, true, false, {0, 1, true}},
+      {"notch right to left", 1, 0, true, true, {-1, 0, true}},
+      {"fractional wheel", 0, 0.5, true, false, {0, 21.5, false}},
+      {"no movement", 0, 0, true, false, {0, 0, false}},
+      {"touchpad pixels", 12, -3, false, false, {12, -3, false}},
+      {"touchpad right to left", 12, -3, false, true, {-12, -3, false}},
+  };
+  for (const Case& c : cases) {
+    const WheelDeltas out = scale_wheel_deltas(c.dx, c.dy, c.wheel, 43, c.rtl);
+    EXPECT_EQ(out.dx, c.out.dx) << c.what;
+    EXPECT_EQ(out.dy, c.out.dy) << c.what;
+    EXPECT_EQ(out.discrete, c.out.discrete) << c.what;
+  }
+  EXPECT_FALSE(scale_wheel_deltas(kNaN, 1, true, 43, false).discrete);
+  EXPECT_EQ(tile_step_pixels(169, 4), 43);
+  EXPECT_EQ(tile_step_pixels(0, 4), 43);
+  EXPECT_EQ(tile_step_pixels(517, 0), 520);
+}
+
 }  // namespace
 }  // namespace tav

@@ -4,6 +4,7 @@
 #include <glib-object.h>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace tav {
@@ -35,8 +36,10 @@ struct SignalHandler {
 // signal's return and argument types after the instance, e.g.
 // connect_signal<gboolean, guint, guint, GdkModifierType>(controller,
 // "key-pressed", ...).
+// The handler's type is not deduced, so a lambda converts to it.
 template <typename R, typename... Args>
-gulong connect_signal(gpointer instance, const char* signal, std::function<R(Args...)> handler) {
+gulong connect_signal(gpointer instance, const char* signal,
+                      std::type_identity_t<std::function<R(Args...)>> handler) {
   using Handler = detail::SignalHandler<R, Args...>;
   return g_signal_connect_data(instance, signal, G_CALLBACK(Handler::call),
                                new typename Handler::Function(std::move(handler)), Handler::free,

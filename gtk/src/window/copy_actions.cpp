@@ -279,11 +279,11 @@ void connect_copy_actions(const MainWindowPtr& window) {
 
   GtkEventController* keys = gtk_event_controller_key_new();
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-  connect_signal(keys, "key-pressed",
-                 std::function<gboolean(guint, guint, GdkModifierType)>(weakly(
-                     window, [](const MainWindowPtr& win, guint keyval, guint, GdkModifierType state) {
-                       return on_copy_menu_key_pressed(win, keyval, state);
-                     })));
+  connect_signal<gboolean, guint, guint, GdkModifierType>(
+      keys, "key-pressed",
+      weakly(window, [](const MainWindowPtr& win, guint keyval, guint, GdkModifierType state) {
+        return on_copy_menu_key_pressed(win, keyval, state);
+      }));
   gtk_widget_add_controller(w.copy_menu.popover.get(), keys);
 }
 

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "lib/gobject_ptr.hpp"
@@ -37,10 +38,12 @@
 #include "window/copy_menu.hpp"
 #include "window/day_bar.hpp"
 #include "window/header_bar.hpp"
+#include "window/hour_selection.hpp"
 #include "window/window_fwd.hpp"
 #include "window/reset_popover.hpp"
 #include "window/rows_list.hpp"
 #include "window/search_popover.hpp"
+#include "window/search_results.hpp"
 #include "window/selection_bar.hpp"
 #include "window/state_commands.hpp"
 #include "window/toasts.hpp"
@@ -61,6 +64,7 @@ struct MainWindow final : StripHooks {
   WidgetRef toasts;
   HeaderBar header;
   SearchPopover search;
+  SearchResults search_results;
   ResetPopover reset;
   DayBar day_bar;
   SelectionBar selection_bar;
@@ -74,6 +78,7 @@ struct MainWindow final : StripHooks {
   WindowFitting fitting;
   CurrentToast toast;
   std::optional<ResetUndo> reset_undo;  // of the latest reset, while its toast shows
+  PointerInput pointer;
 
   void strips_laid_out() override;
   void strips_moved(std::uint32_t requested) override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/signals.hpp"
+#include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 #include "window/state_commands.hpp"
 
@@ -66,6 +67,7 @@ void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::s
                [index, t](const MainWindowPtr& w) { remove_tag(w, index, t); });
   }
   connect_tag_form(window, row, index);
+  connect_strip_input(window, row, index);
 }
 
 void connect_offered_city(const MainWindowPtr& window, const OfferedCity& offer) {

@@ -15,6 +15,7 @@
 #include "view/view_position.hpp"
 #include "window/actions.hpp"
 #include "window/copy_actions.hpp"
+#include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 #include "window/widget_build.hpp"
@@ -77,6 +78,9 @@ void connect_window(const MainWindowPtr& window) {
   connect_copy_actions(window);
   connect_search_popover(w.search);
   connect_plain(w.window.get(), "notify::is-active", weakly(window, on_window_active_changed));
+  connect_hour_selection(window);
+  connect_search_results(window);
+  connect_key_handlers(window);
 }
 
 void use_language_of(const AppState& state) {

@@ -1,0 +1,335 @@
+// The real window driven through the X server as a person would, with
+// xdotool: the keyboard opens the add-city popover, types and chooses, the
+// pointer drags across tiles, steps days and turns the wheel over a strip.
+#include <adwaita.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "state/state.hpp"
+#include "strip/tile_strip.hpp"
+#include "view/rows_view.hpp"
+#include "view/view_position.hpp"
+#include "window/hour_selection.hpp"
+#include "window/key_handlers.hpp"
+#include "window/main_window.hpp"
+#include "window/search_results.hpp"
+#include "zone/zone.hpp"
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a helper program to its end; its standard output, trimmed.
+std::string run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  g_autofree char* out = nullptr;
+  g_autofree char* err = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  const gboolean ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                    nullptr, &out, &err, &status, &error);
+  EXPECT_TRUE(ran) << args[0] << ": " << (error != nullptr ? error->message : "");
+  g_clear_error(&error);
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << args[0] << " " << args[1] << ": " << err;
+  std::string text = out != nullptr ? out : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+void xdo(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  run(args);
+}
+
+// Lets the X server's events arrive and the window answer them.
+bool wait_for(const std::function<bool()>& done, int ms = 4000) {
+  const gint64 until = g_get_monotonic_time() + ms * 1000;
+  while (g_get_monotonic_time() < until) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (done()) return true;
+    g_usleep(2000);
+  }
+  return done();
+}
+
+void settle(int ms = 150) { wait_for([] { return false; }, ms); }
+
+class DriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "Europe/Berlin", 1);
+    dir_ = fs::path(g_get_user_config_dir()) / "drive-test";
+    fs::create_directories(dir_);
+    AppState state;
+    state.cities = {new_city_entry("Berlin", "Europe/Berlin"),
+                    new_city_entry("New York", "America/New_York"),
+                    new_city_entry("Tokyo", "Asia/Tokyo")};
+    window_ = build_window(nullptr, WindowOptions{state, dir_ / "state.json"});
+    gtk_window_present(GTK_WINDOW(window_->window.get()));
+    ASSERT_TRUE(wait_for([&] {
+      return !window_->rows.rows.empty() && gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
+    }));
+    settle();
+    xid_ = run({"xdotool", "search", "--sync", "--name", "^Tavimoren$"});
+    xid_ = xid_.substr(0, xid_.find('\n'));
+    xdo({"windowfocus", "--sync", xid_});
+    settle();
+  }
+
+  void TearDown() override {
+    run({"setxkbmap", "-layout", "us"});
+    // A test that failed halfway must not leave a grab to the next one.
+    gtk_popover_popdown(GTK_POPOVER(window_->search.popover.get()));
+    gtk_window_destroy(GTK_WINDOW(window_->window.get()));
+    window_.reset();
+    settle();
+  }
+
+  // Moves the pointer to the middle of a widget of the window.
+  void point_at(GtkWidget* widget) {
+    graphene_rect_t bounds;
+    ASSERT_TRUE(gtk_widget_compute_bounds(widget, window_->window.get(), &bounds));
+    double sx = 0;
+    double sy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(window_->window.get()), &sx, &sy);
+    const int x = static_cast<int>(bounds.origin.x + bounds.size.width / 2 + sx);
+    const int y = static_cast<int>(bounds.origin.y + bounds.size.height / 2 + sy);
+    xdo({"mousemove", "--sync", "--window", xid_, std::to_string(x), std::to_string(y)});
+  }
+
+  void click(GtkWidget* widget) {
+    point_at(widget);
+    xdo({"click", "1"});
+  }
+
+  GtkWidget* tile(std::size_t row, std::uint32_t hour) {
+    TavimorenTileStrip* strip = window_->rows.rows.at(row).tile_strip();
+    return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
+  }
+
+  std::uint32_t first_visible() { return strip_eff_first(*window_->strips); }
+
+  // The first row whose strip lies wholly inside the scrolled list.
+  std::size_t row_in_view() {
+    graphene_rect_t list;
+    EXPECT_TRUE(gtk_widget_compute_bounds(window_->rows.scroller.get(), window_->window.get(), &list));
+    for (std::size_t i = 0; i < window_->rows.rows.size(); ++i) {
+      graphene_rect_t strip;
+      if (gtk_widget_compute_bounds(window_->rows.rows[i].strip.get(), window_->window.get(), &strip) &&
+          strip.origin.y >= list.origin.y &&
+          strip.origin.y + strip.size.height <= list.origin.y + list.size.height) {
+        return i;
+      }
+    }
+    ADD_FAILURE() << "no row in view";
+    return 0;
+  }
+
+  bool popover_open() { return gtk_widget_get_visible(window_->search.popover.get()); }
+
+  fs::path dir_;
+  MainWindowPtr window_;
+  std::string xid_;
+};
+
+TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
+  MainWindow& w = *window_;
+
+  // "/" opens the popover with the field focused; a city name and Enter add it.
+  xdo({"key", "slash"});
+  ASSERT_TRUE(wait_for([&] { return popover_open() && gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))); }));
+  xdo({"type", "--delay", "15", "paris"});
+  ASSERT_TRUE(wait_for([&] {
+    return !w.search_results.results.empty() && std::holds_alternative<City>(w.search_results.results[0]) &&
+           std::get<City>(w.search_results.results[0]).name == "Paris";
+  }));
+  xdo({"key", "Return"});
+  ASSERT_TRUE(wait_for([&] { return w.engine.state.cities.size() == 4 && !popover_open(); }));
+  EXPECT_EQ(w.engine.state.cities[3].name, "Paris");
+
+  // A time question: Down and Up move through the results, Enter goes to the answer.
+  xdo({"key", "slash"});
+  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  xdo({"type", "--delay", "15", "3pm tokyo"});
+  ASSERT_TRUE(wait_for([&] {
+    return !w.search_results.results.empty() && std::holds_alternative<QueryResult>(w.search_results.results[0]);
+  }));
+  auto selected = [&] { return selected_result(w).value_or(99); };
+  xdo({"key", "Down"});
+  ASSERT_TRUE(wait_for([&] { return selected() == 2u; }));
+  xdo({"key", "Up"});
+  ASSERT_TRUE(wait_for([&] { return selected() == 0u; }));
+  const Instant asked = std::get<QueryResult>(w.search_results.results[0]).start;
+  xdo({"key", "Return"});
+  ASSERT_TRUE(wait_for([&] { return w.engine.selection.has_value() && !popover_open(); }));
+  EXPECT_EQ(w.engine.selection->start, asked);
+  EXPECT_EQ(w.engine.selection->row, 2u);  // saved Tokyo, no temporary row
+  EXPECT_FALSE(w.engine.pending);
+
+  // Escape clears the selection.
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+  settle();
+
+  // A drag across three tiles of a row in view selects three hours.
+  const std::size_t row = row_in_view();
+  const std::uint32_t from = first_visible() + 2;
+  point_at(tile(row, from));
+  xdo({"mousedown", "1"});
+  point_at(tile(row, from + 1));
+  point_at(tile(row, from + 2));
+  xdo({"mouseup", "1"});
+  ASSERT_TRUE(wait_for([&] {
+    return w.engine.selection && w.engine.selection->end - w.engine.selection->start == 3 * kMsPerHour;
+  }));
+  EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
+  EXPECT_EQ(w.engine.selection->row, row);
+  const std::optional<SelectionInfo> info =
+      rows_view(w.engine, current_time_ms(), first_visible()).selection;
+  ASSERT_TRUE(info);
+  EXPECT_EQ(gtk_label_get_text(GTK_LABEL(w.selection_bar.label.get())), info->city + info->text);
+  EXPECT_TRUE(gtk_widget_get_visible(w.selection_bar.bar.get()));
+
+  // Next day starts the strips at the next local midnight; the selection stays.
+  const std::vector<DayMarker>& days = w.engine.timeline.days;
+  std::size_t day = 0;
+  while (day + 1 < days.size() && days[day + 1].hour <= first_visible()) ++day;
+  click(w.day_bar.next_button.get());
+  ASSERT_TRUE(wait_for([&] { return first_visible() == days[day + 1].hour; }));
+  EXPECT_TRUE(w.engine.selection);
+
+  // Back to now: the current hour one column from the left edge.
+  click(w.day_bar.now_button.get());
+  const AxisPoint now = axis_point(w.engine.timeline, current_time_ms());
+  ASSERT_TRUE(wait_for([&] { return static_cast<std::int64_t>(first_visible()) == now.hour - 1; }));
+
+  // A wheel step over a strip moves the hours by one, and back.
+  settle();
+  const std::uint32_t before = first_visible();
+  point_at(tile(row, before + 3));
+  xdo({"click", "5"});
+  ASSERT_TRUE(wait_for([&] { return first_visible() == before + 1; }));
+  xdo({"click", "4"});
+  ASSERT_TRUE(wait_for([&] { return first_visible() == before; }));
+  EXPECT_TRUE(w.engine.selection);
+
+  // A click on empty space clears the selection.
+  click(w.day_bar.day_label.get());
+  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+}
+
+// Keys typed into text fields stay text: Control+C copies the field's
+// selected text rather than the hours, "/" in a tag field types a slash, and
+// Return and Shift+Return there press the person and team buttons.
+TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
+  MainWindow& w = *window_;
+  start_drag_selection(window_, 0, first_visible() + 2);
+  end_drag_selection(w);
+  ASSERT_TRUE(w.engine.selection);
+
+  xdo({"key", "slash"});
+  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  xdo({"type", "--delay", "15", "tokyo"});
+  ASSERT_TRUE(wait_for([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()))) == "tokyo"; }));
+  xdo({"key", "ctrl+a", "ctrl+c"});
+  GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
+  std::string copied;
+  bool read = false;
+  struct Read {
+    std::string* text;
+    bool* done;
+  } target{&copied, &read};
+  wait_for([&] { return gdk_clipboard_get_content(clipboard) != nullptr; });
+  gdk_clipboard_read_text_async(
+      clipboard, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Read*>(data);
+        g_autofree char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        *out->text = text != nullptr ? text : "";
+        *out->done = true;
+      },
+      &target);
+  ASSERT_TRUE(wait_for([&] { return read; }));
+  EXPECT_EQ(copied, "tokyo");
+  // Escape unwinds one thing at a time: the hours, the field's text, the popover.
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+  EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())), "tokyo");
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  EXPECT_TRUE(popover_open());
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(wait_for([&] { return !popover_open(); }));
+
+  const std::size_t index = row_in_view();
+  const RowWidgets& row = w.rows.rows[index];
+  const std::size_t tags_before = w.engine.state.cities[index].tags.size();
+  gtk_widget_set_visible(row.tag_form.get(), TRUE);
+  settle();
+  click(row.tag_entry.get());
+  ASSERT_TRUE(wait_for([&] { return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&
+                                    gtk_widget_is_ancestor(gtk_root_get_focus(GTK_ROOT(w.window.get())), row.tag_entry.get()); }));
+  xdo({"key", "slash"});
+  ASSERT_TRUE(wait_for([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(row.tag_entry.get()))) == "/"; }));
+  EXPECT_FALSE(popover_open());
+  // Return in the field adds what was typed as a person tag.
+  xdo({"key", "Return"});
+  ASSERT_TRUE(wait_for([&] { return w.engine.state.cities[index].tags.size() == tags_before + 1; }));
+  const Tag& added = w.engine.state.cities[index].tags.back();
+  EXPECT_EQ(added.kind, TagKind::Person);
+  EXPECT_EQ(added.label, "/");
+}
+
+// Under an Arabic layout the keys still mean "/" and Control+C by their
+// place on the keyboard, as the toolkit's own shortcuts do.
+TEST_F(DriveTest, ShortcutsWorkUnderAnArabicLayout) {
+  MainWindow& w = *window_;
+  run({"setxkbmap", "-layout", "ara,us"});
+  settle(300);
+  GdkDisplay* display = gtk_widget_get_display(w.window.get());
+  auto keycode_of = [&](guint keyval) {
+    GdkKeymapKey* keys = nullptr;
+    int n = 0;
+    guint keycode = 0;
+    if (gdk_display_map_keyval(display, keyval, &keys, &n) && n > 0) keycode = keys[0].keycode;
+    g_free(keys);
+    return keycode;
+  };
+  const guint waw = keycode_of(GDK_KEY_Arabic_hamzaonwaw);  // where "c" is on a Latin layout
+  ASSERT_NE(waw, 0u);
+  EXPECT_EQ(waw, keycode_of(GDK_KEY_c));
+  EXPECT_TRUE(key_means(display, GDK_KEY_Arabic_hamzaonwaw, waw, 0, GDK_KEY_c));
+  EXPECT_TRUE(key_means(display, GDK_KEY_c, waw, 0, GDK_KEY_c));
+  EXPECT_TRUE(key_means(display, GDK_KEY_C, waw, 1, GDK_KEY_c));
+  EXPECT_FALSE(key_means(display, GDK_KEY_Arabic_zah, keycode_of(GDK_KEY_Arabic_zah), 0, GDK_KEY_c));
+  EXPECT_FALSE(key_means(display, GDK_KEY_braceright, waw, 1, GDK_KEY_c));  // Shift on that key
+  // A Latin layout means what it types, wherever the key sits.
+  EXPECT_FALSE(key_means(display, GDK_KEY_x, waw, 0, GDK_KEY_c));
+
+  // The key that types "ظ" is "/" on a Latin layout: it opens the popover.
+  ASSERT_FALSE(popover_open());
+  xdo({"key", "Arabic_zah"});
+  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  xdo({"type", "--delay", "15", "\xD9\x84\xD9\x86\xD8\xAF\xD9\x86"});
+  ASSERT_TRUE(wait_for([&] {
+    return gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) ==
+           std::string("\xD9\x84\xD9\x86\xD8\xAF\xD9\x86");
+  }));
+  xdo({"key", "Escape"});  // empties the field first
+  ASSERT_TRUE(wait_for([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  xdo({"key", "Escape"});  // then closes the popover
+  ASSERT_TRUE(wait_for([&] { return !popover_open(); }));
+}
+
+}  // namespace
+}  // namespace tav
