@@ -42,6 +42,7 @@ struct StripData {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   std::int32_t width = 0;
+  bool pointer_inside = false;  // a tooltip may show: re-query it when labels change
 };
 
 bool same_tile(const tav::TileView& a, const tav::TileView& b) {
@@ -272,8 +273,11 @@ void set_optional_label(GtkWidget* label, const std::optional<Text>& text) {
   gtk_widget_set_visible(label, shown);
 }
 
-void update_slot(TileSlot& slot, const tav::TileView& t) {
-  if (slot.cache && same_tile(*slot.cache, t)) return;
+// Returns whether the tile's label changed. The label is the tooltip too, but
+// is not set as each tile's tooltip: on X11 that costs a server round trip per
+// visible tile; the strip answers its own tooltip query instead.
+bool update_slot(TileSlot& slot, const tav::TileView& t) {
+  if (slot.cache && same_tile(*slot.cache, t)) return false;
   if (g_strcmp0(gtk_label_get_text(GTK_LABEL(slot.num)), t.num.c_str()) != 0) {
     gtk_label_set_text(GTK_LABEL(slot.num), t.num.c_str());
   }
@@ -285,8 +289,8 @@ void update_slot(TileSlot& slot, const tav::TileView& t) {
   tav::toggle_css_class(slot.tile, "day", t.is_day);
   tav::toggle_css_class(slot.tile, "now", t.is_now);
   tav::toggle_css_class(slot.tile, "dim", !t.in_selection);
-  if (!slot.cache || slot.cache->label != t.label || slot.cache->is_now != t.is_now) {
-    gtk_widget_set_tooltip_text(slot.tile, t.label.c_str());
+  const bool relabelled = !slot.cache || slot.cache->label != t.label;
+  if (relabelled || slot.cache->is_now != t.is_now) {
     const std::string description = t.is_now ? tav::tr("row.currentHour") : std::string();
     gtk_accessible_update_property(GTK_ACCESSIBLE(slot.tile), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    t.label.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
@@ -297,6 +301,34 @@ void update_slot(TileSlot& slot, const tav::TileView& t) {
                                 t.in_selection ? TRUE : FALSE, -1);
   }
   slot.cache = t;
+  return relabelled;
+}
+
+const TileSlot* slot_at(GtkWidget* strip, const StripData& d, double x, double y) {
+  const graphene_point_t point = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+  for (const TileSlot& slot : d.slots) {
+    graphene_rect_t bounds;
+    if (gtk_widget_compute_bounds(slot.tile, strip, &bounds) &&
+        graphene_rect_contains_point(&bounds, &point)) {
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
+// The tip area is the tile, so moving onto the next tile asks again.
+gboolean on_query_tooltip(GtkWidget* widget, int x, int y, gboolean keyboard_mode,
+                          GtkTooltip* tooltip, gpointer) {
+  if (keyboard_mode) return FALSE;
+  const TileSlot* slot = slot_at(widget, *TAVIMOREN_TILE_STRIP(widget)->d, x, y);
+  if (slot == nullptr || !slot->cache || slot->cache->label.empty()) return FALSE;
+  graphene_rect_t bounds;
+  if (!gtk_widget_compute_bounds(slot->tile, widget, &bounds)) return FALSE;
+  const GdkRectangle area{static_cast<int>(bounds.origin.x), static_cast<int>(bounds.origin.y),
+                          static_cast<int>(bounds.size.width), static_cast<int>(bounds.size.height)};
+  gtk_tooltip_set_tip_area(tooltip, &area);
+  gtk_tooltip_set_text(tooltip, slot->cache->label.c_str());
+  return TRUE;
 }
 
 bool in_span(const StripData& d, std::uint32_t hour) {
@@ -351,11 +383,13 @@ void on_drag_end(GtkGestureDrag*, double, double, gpointer data) {
 
 void on_motion(GtkEventControllerMotion*, double x, double, gpointer data) {
   auto* strip = TAVIMOREN_TILE_STRIP(data);
+  strip->d->pointer_inside = true;
   const std::optional<std::uint32_t> hour = tav::hour_at_x(strip, x);
   g_signal_emit(strip, strip_signals[kHoverMoved], 0, hour ? static_cast<gint>(*hour) : -1);
 }
 
 void on_leave(GtkEventControllerMotion*, gpointer data) {
+  TAVIMOREN_TILE_STRIP(data)->d->pointer_inside = false;
   g_signal_emit(data, strip_signals[kHoverLeft], 0);
 }
 
@@ -422,6 +456,8 @@ GtkWidget* tile_strip_new(const StripSharedPtr& shared) {
   gtk_widget_set_parent(d->sel_box, widget);
   gtk_widget_set_parent(d->now_mark, widget);
   add_pointer_controllers(widget);
+  gtk_widget_set_has_tooltip(widget, TRUE);
+  g_signal_connect(widget, "query-tooltip", G_CALLBACK(on_query_tooltip), nullptr);
   d->shared = shared;
   if (shared) {
     prune_strip_registry(*shared);
@@ -465,8 +501,11 @@ void set_strip_tiles(TavimorenTileStrip* strip, std::uint32_t first_hour,
   }
   while (d.slots.size() < tiles.size()) d.slots.push_back(build_slot(widget, d.sel_box));
   d.slot0_hour = first_hour;
-  for (std::size_t k = 0; k < tiles.size(); ++k) update_slot(d.slots[k], tiles[k]);
+  bool relabelled = false;
+  for (std::size_t k = 0; k < tiles.size(); ++k) relabelled |= update_slot(d.slots[k], tiles[k]);
   update_tile_marks(d);
+  // Only under the pointer: the query itself is a server round trip.
+  if (relabelled && d.pointer_inside) gtk_widget_trigger_tooltip_query(widget);
   gtk_widget_queue_allocate(widget);
 }
 
@@ -529,6 +568,11 @@ std::vector<GtkWidget*> strip_tiles(TavimorenTileStrip* strip) {
   std::vector<GtkWidget*> tiles;
   for (const TileSlot& slot : strip->d->slots) tiles.push_back(slot.tile);
   return tiles;
+}
+
+std::string strip_tooltip_at(TavimorenTileStrip* strip, double x, double y) {
+  const TileSlot* slot = slot_at(GTK_WIDGET(strip), *strip->d, x, y);
+  return slot != nullptr && slot->cache ? slot->cache->label : std::string();
 }
 
 GtkWidget* strip_tile_number(TavimorenTileStrip* strip, std::size_t index) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,5 +50,8 @@ std::int64_t strip_column_x(std::int64_t j, std::int32_t width, std::uint32_t co
 std::uint32_t strip_first_tile_hour(TavimorenTileStrip* strip);
 std::vector<GtkWidget*> strip_tiles(TavimorenTileStrip* strip);
 GtkWidget* strip_tile_number(TavimorenTileStrip* strip, std::size_t index);
+// The tooltip at a point in strip coordinates: the label of the tile there,
+// empty between tiles.
+std::string strip_tooltip_at(TavimorenTileStrip* strip, double x, double y);
 
 }  // namespace tav

@@ -18,6 +18,7 @@
 #include "window/hour_selection.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
+#include "window/state_commands.hpp"
 #include "window/search_results.hpp"
 #include "zone/zone.hpp"
 
@@ -272,9 +273,9 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
   ASSERT_TRUE(wait_for([&] { return !popover_open(); }));
 
   const std::size_t index = row_in_view();
+  show_tag_form(w, index);
   const RowWidgets& row = w.rows.rows[index];
   const std::size_t tags_before = w.engine.state.cities[index].tags.size();
-  gtk_widget_set_visible(row.tag_form.get(), TRUE);
   settle();
   click(row.tag_entry.get());
   ASSERT_TRUE(wait_for([&] { return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&

@@ -20,6 +20,7 @@
 #include "window/hour_selection.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
+#include "window/state_commands.hpp"
 #include "window/render_rows.hpp"
 #include "window/search_results.hpp"
 #include "zone/zone.hpp"
@@ -355,10 +356,9 @@ TEST_F(SearchSelectionTest, EscapeUnwindsOneThingAtATime) {
   gtk_popover_popup(GTK_POPOVER(w.copy_menu.popover.get()));
   run_until([&] { return gtk_widget_get_mapped(w.copy_menu.popover.get()); });
   ASSERT_TRUE(gtk_widget_get_visible(w.copy_menu.popover.get()));
+  show_tag_form(w, 1);
   RowWidgets& row = w.rows.rows[1];
-  gtk_widget_set_visible(row.tag_form.get(), TRUE);
   gtk_editable_set_text(GTK_EDITABLE(row.tag_entry.get()), "Ana");
-  w.rows.tag_form_row = 1;
   type("tok");
 
   EXPECT_TRUE(handle_escape(window_));  // the copy menu only

@@ -164,7 +164,16 @@ TEST_F(StripTest, TileClassesFollowTheModel) {
   EXPECT_FALSE(gtk_widget_has_css_class(w[1], "dim"));
   EXPECT_TRUE(gtk_widget_has_css_class(w[2], "day"));
   EXPECT_TRUE(gtk_widget_has_css_class(strip.get(), "has-sel"));
-  EXPECT_STREQ(gtk_widget_get_tooltip_text(w[2]), "hour 2");
+
+  // The strip answers tooltips with the label of the tile under the point,
+  // none in the gaps; the tiles carry no tooltip of their own.
+  allocate(strip.get(), 300, 58);
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(strip.get()));
+  EXPECT_EQ(strip_tooltip_at(s, 2 * 43 + 20, 30), "hour 2");
+  EXPECT_EQ(strip_tooltip_at(s, 20, 30), "hour 0");
+  EXPECT_EQ(strip_tooltip_at(s, 41.5, 30), "");
+  EXPECT_EQ(strip_tooltip_at(s, 20, 2), "");  // above the tiles
+  EXPECT_EQ(gtk_widget_get_tooltip_text(w[2]), nullptr);
 
   // Hover marks one hour; selecting clears nothing by itself.
   set_strip_hover(s, 2u);
@@ -175,8 +184,10 @@ TEST_F(StripTest, TileClassesFollowTheModel) {
   // A changed model is applied; an unchanged one leaves the tile alone.
   tiles[2].small.reset();
   tiles[2].is_day = false;
+  tiles[2].label = "hour two";
   set_strip_tiles(s, 0, tiles);
   EXPECT_FALSE(gtk_widget_has_css_class(w[2], "day"));
+  EXPECT_EQ(strip_tooltip_at(s, 2 * 43 + 20, 30), "hour two");
 }
 
 TEST_F(StripTest, SelectionBoxIsParkedWhenTheSpanIsOutOfView) {

@@ -78,7 +78,8 @@ GtkWidget* tag_button(const Tag& tag) {
   return button;
 }
 
-// The hidden form that names a new tag: an entry, then person and team.
+}  // namespace
+
 void build_tag_form(RowWidgets& widgets) {
   GtkWidget* form = with_class(wrap_box_new(4, 4), "tag-form");
   gtk_widget_set_margin_top(form, 4);
@@ -95,9 +96,8 @@ void build_tag_form(RowWidgets& widgets) {
   widgets.tag_entry = keep_object(entry);
   widgets.tag_person = keep_object(person);
   widgets.tag_team = keep_object(team);
+  append(widgets.column.get(), form);
 }
-
-}  // namespace
 
 RowWidgets build_city_row(const RowView& view, const StripSharedPtr& strips,
                           GtkSizeGroup* name_group) {
@@ -173,8 +173,6 @@ RowWidgets build_city_row(const RowView& view, const StripSharedPtr& strips,
     append(meta, tag_add);
   }
 
-  build_tag_form(widgets);
-  append(column, widgets.tag_form.get());
   append(row, column);
   set_accessible_label(row, name);
 

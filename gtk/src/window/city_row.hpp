@@ -30,7 +30,7 @@ struct RowWidgets {
   WidgetRef keep_button;  // the temporary row only
   std::vector<WidgetRef> tag_buttons;  // one per tag, in tag order
   WidgetRef tag_add;
-  WidgetRef tag_form;
+  WidgetRef tag_form;  // the tag form's widgets are null until it is first opened
   WidgetRef tag_entry;
   WidgetRef tag_person;
   WidgetRef tag_team;
@@ -41,6 +41,11 @@ struct RowWidgets {
 
 RowWidgets build_city_row(const RowView& view, const StripSharedPtr& strips,
                           GtkSizeGroup* name_group);
+
+// The hidden form that names a new tag (an entry, then person and team),
+// appended to the name column. Built when first opened: an entry and two
+// buttons in every row cost the first frame more than all the rest of a row.
+void build_tag_form(RowWidgets& row);
 
 // Everything a render may change without the row being built again.
 void update_city_row(const RowWidgets& row, const RowView& view);

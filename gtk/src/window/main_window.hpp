@@ -59,7 +59,7 @@ struct WindowOptions {
 
 using UsageSink = std::function<void(std::string_view event, nlohmann::ordered_json properties)>;
 
-struct MainWindow final : StripHooks {
+struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   WidgetRef window;
   WidgetRef toasts;
   HeaderBar header;

@@ -13,7 +13,7 @@ namespace {
 // Read when the button is pressed: the row's widgets may have been rebuilt
 // since the handler was connected.
 std::string tag_entry_text(const MainWindow& w, std::size_t index) {
-  if (index >= w.rows.rows.size()) return {};
+  if (index >= w.rows.rows.size() || !w.rows.rows[index].tag_entry) return {};
   return gtk_editable_get_text(GTK_EDITABLE(w.rows.rows[index].tag_entry.get()));
 }
 
@@ -22,8 +22,15 @@ void on_clicked(const MainWindowPtr& window, const WidgetRef& button,
   if (button) connect_plain(button.get(), "clicked", weakly(window, std::move(body)));
 }
 
+// The form itself is built, and connected, when first opened.
 void connect_tag_form(const MainWindowPtr& window, const RowWidgets& row, std::size_t index) {
   on_clicked(window, row.tag_add, [index](const MainWindowPtr& w) { show_tag_form(*w, index); });
+}
+
+}  // namespace
+
+void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row,
+                            std::size_t index) {
   for (const auto& [button, kind] :
        {std::pair{&row.tag_person, TagKind::Person}, std::pair{&row.tag_team, TagKind::Team}}) {
     on_clicked(window, *button, [index, kind = kind](const MainWindowPtr& w) {
@@ -45,8 +52,6 @@ void connect_tag_form(const MainWindowPtr& window, const RowWidgets& row, std::s
       })));
   gtk_widget_add_controller(row.tag_entry.get(), keys);
 }
-
-}  // namespace
 
 void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::size_t index) {
   GtkEventController* motion = gtk_event_controller_motion_new();

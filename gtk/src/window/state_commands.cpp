@@ -16,6 +16,7 @@
 #include "window/hour_selection.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
+#include "window/row_handlers.hpp"
 #include "window/search_results.hpp"
 #include "window/window_texts.hpp"
 #include "zone/zone.hpp"
@@ -56,6 +57,7 @@ void close_tag_form(MainWindow& w) {
   const std::optional<std::size_t> row = std::exchange(w.rows.tag_form_row, std::nullopt);
   if (!row || *row >= w.rows.rows.size()) return;
   const RowWidgets& widgets = w.rows.rows[*row];
+  if (!widgets.tag_form) return;
   gtk_editable_set_text(GTK_EDITABLE(widgets.tag_entry.get()), "");
   gtk_widget_set_visible(widgets.tag_form.get(), FALSE);
 }
@@ -205,7 +207,11 @@ void undo_reset(const MainWindowPtr& window) {
 void show_tag_form(MainWindow& w, std::size_t row) {
   close_tag_form(w);
   if (row >= w.rows.rows.size()) return;
-  const RowWidgets& widgets = w.rows.rows[row];
+  RowWidgets& widgets = w.rows.rows[row];
+  if (!widgets.tag_form) {
+    build_tag_form(widgets);
+    connect_built_tag_form(w.shared_from_this(), widgets, row);
+  }
   gtk_widget_set_visible(widgets.tag_form.get(), TRUE);
   gtk_widget_grab_focus(widgets.tag_entry.get());
   w.rows.tag_form_row = row;
@@ -217,7 +223,7 @@ void add_tag_from_form(const MainWindowPtr& window, std::size_t row, TagKind kin
   // The entry is emptied below: keep the text first.
   const std::string text = label;
   w.rows.tag_form_row.reset();
-  if (row < w.rows.rows.size()) {
+  if (row < w.rows.rows.size() && w.rows.rows[row].tag_form) {
     const RowWidgets& widgets = w.rows.rows[row];
     gtk_editable_set_text(GTK_EDITABLE(widgets.tag_entry.get()), "");
     gtk_widget_set_visible(widgets.tag_form.get(), FALSE);

@@ -1,0 +1,142 @@
+// What the window leaves out of its first frame and builds on demand: the
+// hour tiles answer tooltips through their strip, and each row's tag form
+// exists once it is first opened. Driven through the X server (xdotool).
+#include <adwaita.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "state/state.hpp"
+#include "strip/tile_strip.hpp"
+#include "tests/window_driver.hpp"
+#include "window/state_commands.hpp"
+
+namespace tav::testing_window {
+namespace {
+
+// Moves the pointer (without clicking) to `x`, `y` in `widget`'s coordinates.
+void move_pointer(GtkWidget* widget, float x, float y) {
+  GtkNative* native = gtk_widget_get_native(widget);
+  double dx = 0, dy = 0;
+  gtk_native_get_surface_transform(native, &dx, &dy);
+  const graphene_point_t point = GRAPHENE_POINT_INIT(x, y);
+  graphene_point_t at;
+  ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &point, &at));
+  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(widget)),
+               std::to_string(static_cast<int>(at.x + dx)), std::to_string(static_cast<int>(at.y + dy))});
+}
+
+// The tooltip queries the toolkit makes of one widget, as it makes them.
+struct TooltipQueries {
+  GtkWidget* widget = nullptr;
+  std::vector<graphene_point_t> points;
+  gulong hook = 0;
+  guint signal = g_signal_lookup("query-tooltip", GTK_TYPE_WIDGET);
+
+  explicit TooltipQueries(GtkWidget* watched) : widget(watched) {
+    hook = g_signal_add_emission_hook(signal, 0, record, this, nullptr);
+  }
+  ~TooltipQueries() { g_signal_remove_emission_hook(signal, hook); }
+  TooltipQueries(const TooltipQueries&) = delete;
+  TooltipQueries& operator=(const TooltipQueries&) = delete;
+
+  static gboolean record(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
+    auto* self = static_cast<TooltipQueries*>(data);
+    if (g_value_get_object(&values[0]) == self->widget) {
+      self->points.push_back(GRAPHENE_POINT_INIT(static_cast<float>(g_value_get_int(&values[1])),
+                                                 static_cast<float>(g_value_get_int(&values[2]))));
+    }
+    return TRUE;
+  }
+};
+
+// The middle of `child` in `parent`'s coordinates.
+graphene_point_t middle_of(GtkWidget* child, GtkWidget* parent) {
+  graphene_rect_t bounds;
+  EXPECT_TRUE(gtk_widget_compute_bounds(child, parent, &bounds));
+  return GRAPHENE_POINT_INIT(bounds.origin.x + bounds.size.width / 2,
+                             bounds.origin.y + bounds.size.height / 2);
+}
+
+// The entries under `widget`, itself included.
+int entries_within(GtkWidget* widget) {
+  int count = GTK_IS_ENTRY(widget) ? 1 : 0;
+  for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
+    count += entries_within(c);
+  }
+  return count;
+}
+
+using StartupWindowTest = WindowFixture;
+
+TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
+  MainWindow& w = open(default_state("Europe/Berlin"));
+  GtkWidget* strip = w.rows.rows[1].strip.get();
+  auto* tile_strip = w.rows.rows[1].tile_strip();
+  const std::vector<GtkWidget*> tiles = strip_tiles(tile_strip);
+  ASSERT_GE(tiles.size(), 4u);
+  // Tiles of visible hours: the front tiles may lie left of the view.
+  std::vector<GtkWidget*> visible;
+  for (GtkWidget* tile : tiles) {
+    const graphene_point_t m = middle_of(tile, strip);
+    if (m.x > 0 && m.x < static_cast<float>(gtk_widget_get_width(strip))) visible.push_back(tile);
+  }
+  ASSERT_GE(visible.size(), 3u);
+
+  TooltipQueries queries(strip);
+  for (GtkWidget* tile : {visible[1], visible[2]}) {
+    const std::size_t asked_before = queries.points.size();
+    const graphene_point_t target = middle_of(tile, strip);
+    move_pointer(strip, target.x, target.y);
+    run_until([&] { return queries.points.size() > asked_before; });
+    ASSERT_GT(queries.points.size(), asked_before) << "no tooltip query over the tile";
+    const graphene_point_t asked = queries.points.back();
+    const std::string text = strip_tooltip_at(tile_strip, asked.x, asked.y);
+    ASSERT_FALSE(text.empty());
+    // The tile's label: the city, then the tile's hour.
+    const auto index = static_cast<std::size_t>(std::find(tiles.begin(), tiles.end(), tile) - tiles.begin());
+    const std::string number = gtk_label_get_text(GTK_LABEL(strip_tile_number(tile_strip, index)));
+    EXPECT_THAT(text, ::testing::StartsWith(w.engine.state.cities[1].name + ": " + number + ":"));
+    EXPECT_EQ(gtk_widget_get_tooltip_text(tile), nullptr);
+  }
+  EXPECT_NE(strip_tooltip_at(tile_strip, middle_of(visible[1], strip).x, 30),
+            strip_tooltip_at(tile_strip, middle_of(visible[2], strip).x, 30));
+}
+
+TEST_F(StartupWindowTest, TagFormsAreBuiltWhenFirstOpened) {
+  MainWindow& w = open(default_state("Europe/Berlin"));
+  EXPECT_EQ(entries_within(w.rows.rows_box.get()), 0);
+  for (const RowWidgets& row : w.rows.rows) EXPECT_FALSE(row.tag_form);
+
+  click(w.rows.rows[1].tag_add.get());
+  auto entry_focused = [&] {
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+    return w.rows.rows[1].tag_entry && focus != nullptr &&
+           gtk_widget_is_ancestor(focus, w.rows.rows[1].tag_entry.get());
+  };
+  run_until(entry_focused);
+  ASSERT_TRUE(entry_focused());
+  EXPECT_EQ(gtk_widget_get_parent(w.rows.rows[1].tag_form.get()), w.rows.rows[1].column.get());
+  EXPECT_EQ(entries_within(w.rows.rows_box.get()), 1);
+
+  // Closed and opened again, the row keeps its one form and its handlers
+  // fire once: Return adds one tag.
+  GtkWidget* entry = w.rows.rows[1].tag_entry.get();
+  close_tag_form(w);
+  EXPECT_FALSE(gtk_widget_get_visible(w.rows.rows[1].tag_form.get()));
+  show_tag_form(w, 1);
+  EXPECT_EQ(w.rows.rows[1].tag_entry.get(), entry);
+  run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(entry))});
+  run_command({"xdotool", "type", "Ana"});
+  run_command({"xdotool", "key", "Return"});
+  run_until([&] { return !w.engine.state.cities[1].tags.empty(); });
+  EXPECT_EQ(w.engine.state.cities[1].tags, (std::vector<Tag>{{TagKind::Person, "Ana"}}));
+  // Rows rebuilt for the new tag start without forms again.
+  EXPECT_EQ(entries_within(w.rows.rows_box.get()), 0);
+}
+
+}  // namespace
+}  // namespace tav::testing_window
