@@ -71,7 +71,9 @@ void WindowFixture::TearDown() {
     gtk_window_destroy(GTK_WINDOW(window_->window.get()));
   }
   window_.reset();
-  run_for(50);
+  // Kept short: with longer turns here the copy tests met a toolkit critical
+  // (a pointer query on a surface already gone) in the test after.
+  run_for(20);
   events_.events.clear();
   adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
   gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
