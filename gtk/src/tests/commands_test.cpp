@@ -23,6 +23,7 @@
 #include "i18n/messages.hpp"
 #include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
+#include "tests/window_fixture.hpp"
 #include "usage_sender.hpp"
 #include "view/view_position.hpp"
 #include "window/main_window.hpp"
@@ -40,19 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using Json = nlohmann::ordered_json;
-
-// Runs the main loop until `done` or the time is up; true when done.
-bool run_until(const std::function<bool()>& done, double seconds = 10) {
-  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
-  while (!done()) {
-    if (g_get_monotonic_time() > until) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
-
-// Lets pending layout, idle updates and input settle.
-void settle(double seconds = 0.15) { run_until([] { return false; }, seconds); }
+using namespace testing_window;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -121,15 +110,6 @@ void press_key(const std::string& key) {
   settle();
 }
 
-GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
-  if (match(root)) return root;
-  for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = find_widget(child, match)) return found;
-  }
-  return nullptr;
-}
-
 GtkWidget* find_label(GtkWidget* root, const std::string& text) {
   return find_widget(root, [&](GtkWidget* w) {
     return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && label_text(w) == text;
@@ -183,44 +163,19 @@ bool focus_within(GtkWidget* widget) {
 
 // ---- the fixture ----------------------------------------------------------
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    setenv("TZ", "Europe/Berlin", 1);
-    dir_ = fs::path(g_get_user_config_dir()) / ("commands-test-" + std::to_string(++counter_));
-    fs::create_directories(dir_);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
   void TearDown() override {
     close_about_windows();
-    if (window_) {
-      window_->usage_sink.reset();
-      gtk_window_destroy(GTK_WINDOW(window_->window.get()));
-    }
-    window_.reset();
-    settle(0.05);
-    adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-    set_current_language(english_language());
+    WindowFixture::TearDown();
   }
-
-  fs::path state_file() const { return dir_ / "state.json"; }
 
   // Saves `state` as the file the window started from, then opens the window.
   MainWindow& open(const AppState& state) {
     EXPECT_FALSE(save_state(state, state_file()));
-    window_ = build_window(nullptr, WindowOptions{state, state_file()});
-    window_->usage_sink = [this](std::string_view name, Json properties) {
-      events_.emplace_back(std::string(name), std::move(properties));
-    };
-    gtk_window_present(GTK_WINDOW(window_->window.get()));
-    EXPECT_TRUE(run_until([&]() -> bool {
-      if (window_->rows.rows.empty()) return gtk_widget_get_mapped(window_->rows.empty_box.get());
-      return gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
-    }));
+    MainWindow& w = WindowFixture::open(state);
     settle();
-    return *window_;
+    return w;
   }
 
   void activate(const char* action, GVariant* parameter) {
@@ -242,11 +197,6 @@ class CommandsTest : public ::testing::Test {
   void close_about_windows() {
     for (GtkWidget* about : about_windows()) gtk_window_destroy(GTK_WINDOW(about));
   }
-
-  static inline int counter_ = 0;
-  fs::path dir_;
-  MainWindowPtr window_;
-  std::vector<std::pair<std::string, Json>> events_;
 };
 
 AppState berlin_defaults() { return default_state("Europe/Berlin"); }
@@ -427,7 +377,7 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
     ASSERT_EQ(before, serialize_state(initial));
     // Gone before the command, so the file after it shows the command saved.
     fs::remove(state_file());
-    events_.clear();
+    events_.events.clear();
 
     c.run(window_);
     settle();
@@ -435,7 +385,7 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
     c.expect(expected);
     EXPECT_EQ(read_file(state_file()), serialize_state(expected));
     EXPECT_EQ(window_->engine.state, expected);
-    if (c.check) c.check(*window_, events_);
+    if (c.check) c.check(*window_, events_.events);
     TearDown();
     SetUp();
   }
@@ -644,7 +594,7 @@ TEST_F(CommandsTest, TheMainMenuSetsTheClockAndTheThemeWithThePointer) {
   choose_from_menu(w.header.menu_button.get(), tr("clock.24Long"));
   ASSERT_TRUE(run_until([&] { return !w.engine.state.hour12; }));
   EXPECT_FALSE(parse_state(read_file(state_file()))->hour12);
-  settle(0.3);
+  settle(300);
 
   choose_from_menu(w.header.menu_button.get(), tr("theme.dark"));
   ASSERT_TRUE(run_until([&] { return w.engine.state.theme == Theme::dark; }));
@@ -673,7 +623,7 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
 
   choose_from_menu(w.header.lang_button.get(), arabic().file.language.name);
   ASSERT_TRUE(run_until([&] { return w.engine.state.lang == "ar"; }));
-  settle(0.3);
+  settle(300);
   EXPECT_EQ(parse_state(read_file(state_file()))->lang, "ar");
   EXPECT_EQ(gtk_widget_get_default_direction(), GTK_TEXT_DIR_RTL);
   EXPECT_EQ(&current_language(), &arabic());
@@ -741,7 +691,7 @@ TEST_F(CommandsTest, TellAFriendFromTheMainMenu) {
   MainWindow& w = open(berlin_defaults());
   GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
   gdk_clipboard_set_text(clipboard, "before");
-  events_.clear();
+  events_.events.clear();
   click(w.header.menu_button.get());
   GtkWidget* row = nullptr;
   ASSERT_TRUE(run_until([&] {
@@ -762,9 +712,9 @@ TEST_F(CommandsTest, TellAFriendFromTheMainMenu) {
       &text);
   ASSERT_TRUE(run_until([&] { return text.has_value(); }));
   EXPECT_EQ(*text, tr("share.message") + " https://tavimoren.app/");
-  ASSERT_FALSE(events_.empty());
-  EXPECT_EQ(events_.back().first, "tell_friend");
-  EXPECT_EQ(events_.back().second, Json::object());
+  ASSERT_FALSE(events_.events.empty());
+  EXPECT_EQ(events_.events.back().first, "tell_friend");
+  EXPECT_EQ(events_.events.back().second, Json::object());
 }
 
 // ---- about ----------------------------------------------------------------
@@ -874,7 +824,7 @@ TEST_F(LinkTest, AFooterLinkOpensTheBrowserOnceAndTheCollectorHearsOfIt) {
 
   activate("visit", nullptr);
   ASSERT_TRUE(run_until([&] { return opened().size() >= 2; }));
-  settle(0.5);
+  settle(500);
   EXPECT_EQ(opened(), (std::vector<std::string>{"https://tavimoren.app/privacy",
                                                 "https://tavimoren.app/"}));
 
@@ -898,8 +848,8 @@ TEST_F(LinkTest, ALaunchThatFailsIsWrittenToStandardErrorAndNothingShows) {
   EXPECT_FALSE(finished);
   EXPECT_THAT(printed, HasSubstr("tavimoren: could not open the website: "));
   EXPECT_FALSE(w.toast.toast);
-  ASSERT_FALSE(events_.empty());
-  EXPECT_EQ(events_.back(), (std::pair<std::string, Json>{"link_clicked", {{"to", "/privacy"}}}));
+  ASSERT_FALSE(events_.events.empty());
+  EXPECT_EQ(events_.events.back(), (std::pair<std::string, Json>{"link_clicked", {{"to", "/privacy"}}}));
 }
 
 }  // namespace

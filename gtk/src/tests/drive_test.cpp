@@ -13,6 +13,7 @@
 
 #include "state/state.hpp"
 #include "strip/tile_strip.hpp"
+#include "tests/window_fixture.hpp"
 #include "view/rows_view.hpp"
 #include "view/view_position.hpp"
 #include "window/hour_selection.hpp"
@@ -25,7 +26,7 @@
 namespace tav {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace testing_window;
 
 // Runs a helper program to its end; its standard output, trimmed.
 std::string run(const std::vector<std::string>& args) {
@@ -51,36 +52,16 @@ void xdo(std::vector<std::string> args) {
   run(args);
 }
 
-// Lets the X server's events arrive and the window answer them.
-bool wait_for(const std::function<bool()>& done, int ms = 4000) {
-  const gint64 until = g_get_monotonic_time() + ms * 1000;
-  while (g_get_monotonic_time() < until) {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    if (done()) return true;
-    g_usleep(2000);
-  }
-  return done();
-}
-
-void settle(int ms = 150) { wait_for([] { return false; }, ms); }
-
-class DriveTest : public ::testing::Test {
+class DriveTest : public WindowFixture {
  protected:
   void SetUp() override {
-    setenv("TZ", "Europe/Berlin", 1);
-    dir_ = fs::path(g_get_user_config_dir()) / "drive-test";
-    fs::create_directories(dir_);
+    WindowFixture::SetUp();
     AppState state;
     state.cities = {new_city_entry("Berlin", "Europe/Berlin"),
                     new_city_entry("New York", "America/New_York"),
                     new_city_entry("Tokyo", "Asia/Tokyo")};
-    window_ = build_window(nullptr, WindowOptions{state, dir_ / "state.json"});
-    gtk_window_present(GTK_WINDOW(window_->window.get()));
-    ASSERT_TRUE(wait_for([&] {
-      return !window_->rows.rows.empty() && gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
-    }));
-    settle();
+    open(state);
+    ASSERT_FALSE(HasFailure());
     xid_ = run({"xdotool", "search", "--sync", "--name", "^Tavimoren$"});
     xid_ = xid_.substr(0, xid_.find('\n'));
     xdo({"windowfocus", "--sync", xid_});
@@ -90,9 +71,8 @@ class DriveTest : public ::testing::Test {
   void TearDown() override {
     run({"setxkbmap", "-layout", "us"});
     // A test that failed halfway must not leave a grab to the next one.
-    gtk_popover_popdown(GTK_POPOVER(window_->search.popover.get()));
-    gtk_window_destroy(GTK_WINDOW(window_->window.get()));
-    window_.reset();
+    if (window_) gtk_popover_popdown(GTK_POPOVER(window_->search.popover.get()));
+    WindowFixture::TearDown();
     settle();
   }
 
@@ -138,8 +118,6 @@ class DriveTest : public ::testing::Test {
 
   bool popover_open() { return gtk_widget_get_visible(window_->search.popover.get()); }
 
-  fs::path dir_;
-  MainWindowPtr window_;
   std::string xid_;
 };
 
@@ -148,38 +126,38 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
 
   // "/" opens the popover with the field focused; a city name and Enter add it.
   xdo({"key", "slash"});
-  ASSERT_TRUE(wait_for([&] { return popover_open() && gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))); }));
+  ASSERT_TRUE(run_until([&] { return popover_open() && gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))); }));
   xdo({"type", "--delay", "15", "paris"});
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(run_until([&] {
     return !w.search_results.results.empty() && std::holds_alternative<City>(w.search_results.results[0]) &&
            std::get<City>(w.search_results.results[0]).name == "Paris";
   }));
   xdo({"key", "Return"});
-  ASSERT_TRUE(wait_for([&] { return w.engine.state.cities.size() == 4 && !popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return w.engine.state.cities.size() == 4 && !popover_open(); }));
   EXPECT_EQ(w.engine.state.cities[3].name, "Paris");
 
   // A time question: Down and Up move through the results, Enter goes to the answer.
   xdo({"key", "slash"});
-  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return popover_open(); }));
   xdo({"type", "--delay", "15", "3pm tokyo"});
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(run_until([&] {
     return !w.search_results.results.empty() && std::holds_alternative<QueryResult>(w.search_results.results[0]);
   }));
   auto selected = [&] { return selected_result(w).value_or(99); };
   xdo({"key", "Down"});
-  ASSERT_TRUE(wait_for([&] { return selected() == 2u; }));
+  ASSERT_TRUE(run_until([&] { return selected() == 2u; }));
   xdo({"key", "Up"});
-  ASSERT_TRUE(wait_for([&] { return selected() == 0u; }));
+  ASSERT_TRUE(run_until([&] { return selected() == 0u; }));
   const Instant asked = std::get<QueryResult>(w.search_results.results[0]).start;
   xdo({"key", "Return"});
-  ASSERT_TRUE(wait_for([&] { return w.engine.selection.has_value() && !popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return w.engine.selection.has_value() && !popover_open(); }));
   EXPECT_EQ(w.engine.selection->start, asked);
   EXPECT_EQ(w.engine.selection->row, 2u);  // saved Tokyo, no temporary row
   EXPECT_FALSE(w.engine.pending);
 
   // Escape clears the selection.
   xdo({"key", "Escape"});
-  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+  ASSERT_TRUE(run_until([&] { return !w.engine.selection; }));
   settle();
 
   // A drag across three tiles of a row in view selects three hours.
@@ -190,7 +168,7 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   point_at(tile(row, from + 1));
   point_at(tile(row, from + 2));
   xdo({"mouseup", "1"});
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(run_until([&] {
     return w.engine.selection && w.engine.selection->end - w.engine.selection->start == 3 * kMsPerHour;
   }));
   EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
@@ -206,27 +184,27 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   std::size_t day = 0;
   while (day + 1 < days.size() && days[day + 1].hour <= first_visible()) ++day;
   click(w.day_bar.next_button.get());
-  ASSERT_TRUE(wait_for([&] { return first_visible() == days[day + 1].hour; }));
+  ASSERT_TRUE(run_until([&] { return first_visible() == days[day + 1].hour; }));
   EXPECT_TRUE(w.engine.selection);
 
   // Back to now: the current hour one column from the left edge.
   click(w.day_bar.now_button.get());
   const AxisPoint now = axis_point(w.engine.timeline, current_time_ms());
-  ASSERT_TRUE(wait_for([&] { return static_cast<std::int64_t>(first_visible()) == now.hour - 1; }));
+  ASSERT_TRUE(run_until([&] { return static_cast<std::int64_t>(first_visible()) == now.hour - 1; }));
 
   // A wheel step over a strip moves the hours by one, and back.
   settle();
   const std::uint32_t before = first_visible();
   point_at(tile(row, before + 3));
   xdo({"click", "5"});
-  ASSERT_TRUE(wait_for([&] { return first_visible() == before + 1; }));
+  ASSERT_TRUE(run_until([&] { return first_visible() == before + 1; }));
   xdo({"click", "4"});
-  ASSERT_TRUE(wait_for([&] { return first_visible() == before; }));
+  ASSERT_TRUE(run_until([&] { return first_visible() == before; }));
   EXPECT_TRUE(w.engine.selection);
 
   // A click on empty space clears the selection.
   click(w.day_bar.day_label.get());
-  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+  ASSERT_TRUE(run_until([&] { return !w.engine.selection; }));
 }
 
 // Keys typed into text fields stay text: Control+C copies the field's
@@ -239,9 +217,9 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
   ASSERT_TRUE(w.engine.selection);
 
   xdo({"key", "slash"});
-  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return popover_open(); }));
   xdo({"type", "--delay", "15", "tokyo"});
-  ASSERT_TRUE(wait_for([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()))) == "tokyo"; }));
+  ASSERT_TRUE(run_until([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()))) == "tokyo"; }));
   xdo({"key", "ctrl+a", "ctrl+c"});
   GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
   std::string copied;
@@ -250,7 +228,7 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
     std::string* text;
     bool* done;
   } target{&copied, &read};
-  wait_for([&] { return gdk_clipboard_get_content(clipboard) != nullptr; });
+  run_until([&] { return gdk_clipboard_get_content(clipboard) != nullptr; });
   gdk_clipboard_read_text_async(
       clipboard, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
@@ -260,17 +238,17 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
         *out->done = true;
       },
       &target);
-  ASSERT_TRUE(wait_for([&] { return read; }));
+  ASSERT_TRUE(run_until([&] { return read; }));
   EXPECT_EQ(copied, "tokyo");
   // Escape unwinds one thing at a time: the hours, the field's text, the popover.
   xdo({"key", "Escape"});
-  ASSERT_TRUE(wait_for([&] { return !w.engine.selection; }));
+  ASSERT_TRUE(run_until([&] { return !w.engine.selection; }));
   EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())), "tokyo");
   xdo({"key", "Escape"});
-  ASSERT_TRUE(wait_for([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  ASSERT_TRUE(run_until([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
   EXPECT_TRUE(popover_open());
   xdo({"key", "Escape"});
-  ASSERT_TRUE(wait_for([&] { return !popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return !popover_open(); }));
 
   const std::size_t index = row_in_view();
   show_tag_form(w, index);
@@ -278,14 +256,14 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
   const std::size_t tags_before = w.engine.state.cities[index].tags.size();
   settle();
   click(row.tag_entry.get());
-  ASSERT_TRUE(wait_for([&] { return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&
+  ASSERT_TRUE(run_until([&] { return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&
                                     gtk_widget_is_ancestor(gtk_root_get_focus(GTK_ROOT(w.window.get())), row.tag_entry.get()); }));
   xdo({"key", "slash"});
-  ASSERT_TRUE(wait_for([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(row.tag_entry.get()))) == "/"; }));
+  ASSERT_TRUE(run_until([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(row.tag_entry.get()))) == "/"; }));
   EXPECT_FALSE(popover_open());
   // Return in the field adds what was typed as a person tag.
   xdo({"key", "Return"});
-  ASSERT_TRUE(wait_for([&] { return w.engine.state.cities[index].tags.size() == tags_before + 1; }));
+  ASSERT_TRUE(run_until([&] { return w.engine.state.cities[index].tags.size() == tags_before + 1; }));
   const Tag& added = w.engine.state.cities[index].tags.back();
   EXPECT_EQ(added.kind, TagKind::Person);
   EXPECT_EQ(added.label, "/");
@@ -320,16 +298,16 @@ TEST_F(DriveTest, ShortcutsWorkUnderAnArabicLayout) {
   // The key that types "ظ" is "/" on a Latin layout: it opens the popover.
   ASSERT_FALSE(popover_open());
   xdo({"key", "Arabic_zah"});
-  ASSERT_TRUE(wait_for([&] { return popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return popover_open(); }));
   xdo({"type", "--delay", "15", "\xD9\x84\xD9\x86\xD8\xAF\xD9\x86"});
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(run_until([&] {
     return gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) ==
            std::string("\xD9\x84\xD9\x86\xD8\xAF\xD9\x86");
   }));
   xdo({"key", "Escape"});  // empties the field first
-  ASSERT_TRUE(wait_for([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  ASSERT_TRUE(run_until([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
   xdo({"key", "Escape"});  // then closes the popover
-  ASSERT_TRUE(wait_for([&] { return !popover_open(); }));
+  ASSERT_TRUE(run_until([&] { return !popover_open(); }));
 }
 
 }  // namespace

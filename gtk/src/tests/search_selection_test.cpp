@@ -16,6 +16,7 @@
 #include "i18n/language.hpp"
 #include "state/state.hpp"
 #include "strip/tile_strip.hpp"
+#include "tests/window_fixture.hpp"
 #include "view/view_position.hpp"
 #include "window/hour_selection.hpp"
 #include "window/key_handlers.hpp"
@@ -28,29 +29,7 @@
 namespace tav {
 namespace {
 
-namespace fs = std::filesystem;
-
-void iterate(int times = 50) {
-  for (int i = 0; i < times; ++i) g_main_context_iteration(nullptr, FALSE);
-}
-
-void run_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-  iterate();
-}
-
-void run_for_ms(int ms) {
-  const gint64 until = g_get_monotonic_time() + ms * 1000;
-  while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
-}
-
-GtkWidget* find_by_class(GtkWidget* root, const char* css_class) {
-  if (gtk_widget_has_css_class(root, css_class)) return root;
-  for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c)) {
-    if (GtkWidget* found = find_by_class(c, css_class)) return found;
-  }
-  return nullptr;
-}
+using namespace testing_window;
 
 std::string label_text(GtkWidget* label) {
   return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "";
@@ -70,35 +49,9 @@ AppState berlin_state() {
   return state;
 }
 
-class SearchSelectionTest : public ::testing::Test {
+class SearchSelectionTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    setenv("TZ", "Europe/Berlin", 1);
-    dir_ = fs::path(g_get_user_config_dir()) / ("search-test-" + std::to_string(++counter_));
-    fs::create_directories(dir_);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
-  void TearDown() override {
-    if (window_) gtk_window_destroy(GTK_WINDOW(window_->window.get()));
-    window_.reset();
-    iterate();
-    set_current_language(language_by_code("en"));
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
-  MainWindow& open(AppState state = berlin_state()) {
-    window_ = build_window(nullptr, WindowOptions{std::move(state), dir_ / "state.json"});
-    gtk_window_present(GTK_WINDOW(window_->window.get()));
-    run_until([&] {
-      return !window_->rows.rows.empty() &&
-             gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
-    });
-    window_->usage_sink = [this](std::string_view name, nlohmann::ordered_json properties) {
-      events_.emplace_back(std::string(name), std::move(properties));
-    };
-    return *window_;
-  }
+  MainWindow& open(AppState state = berlin_state()) { return WindowFixture::open(std::move(state)); }
 
   // Types into the add-city field; the list follows on the field's own signal.
   void type(const std::string& text) {
@@ -151,10 +104,6 @@ class SearchSelectionTest : public ::testing::Test {
 
   Instant hour_start(std::int64_t tile) { return tile_start(window_->engine.timeline, tile); }
 
-  static inline int counter_ = 0;
-  fs::path dir_;
-  MainWindowPtr window_;
-  std::vector<std::pair<std::string, nlohmann::ordered_json>> events_;
 };
 
 std::vector<std::string> kinds(const std::vector<ResultRow>& rows) {
@@ -275,10 +224,10 @@ TEST_F(SearchSelectionTest, ChoosingACityAddsItOnceAndFlashesItsRow) {
   const std::optional<AppState> saved = load_state(dir_ / "state.json");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->cities.size(), 4u);
-  ASSERT_EQ(events_.size(), 1u);
-  EXPECT_EQ(events_[0].first, "tool_city_added");
-  EXPECT_EQ(events_[0].second["source"], "search");
-  EXPECT_EQ(events_[0].second["zone"], "Europe/Paris");
+  ASSERT_EQ(events_.events.size(), 1u);
+  EXPECT_EQ(events_.events[0].first, "tool_city_added");
+  EXPECT_EQ(events_.events[0].second["source"], "search");
+  EXPECT_EQ(events_.events[0].second["zone"], "Europe/Paris");
 
   // Tokyo is saved already: its row flashes, nothing is added or reported.
   type("tokyo");
@@ -286,8 +235,8 @@ TEST_F(SearchSelectionTest, ChoosingACityAddsItOnceAndFlashesItsRow) {
   EXPECT_EQ(w.engine.state.cities.size(), 4u);
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[2].row.get(), "flash"));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[3].row.get(), "flash"));
-  EXPECT_EQ(events_.size(), 1u);
-  run_for_ms(1300);
+  EXPECT_EQ(events_.events.size(), 1u);
+  run_for(1300);
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[2].row.get(), "flash"));
 }
 
@@ -464,7 +413,7 @@ TEST_F(SearchSelectionTest, AClickAwayClearsTheSelectionAndTheTemporaryRow) {
       return gtk_widget_get_mapped(w.selection_bar.label.get()) &&
              gtk_widget_get_width(w.rows.rows.back().strip.get()) > 0;
     });
-    run_for_ms(150);  // the rebuilt rows settle
+    run_for(150);  // the rebuilt rows settle
     ASSERT_TRUE(w.engine.pending) << c.what;
     const WindowPoint at = centre_of(c.target());
     on_rows_click(window_, at.x, at.y);
@@ -527,15 +476,15 @@ TEST_F(SearchSelectionTest, AnimatedStepsEndOnTheTargetAndAWheelEndsThem) {
   const std::uint32_t start = first_visible();
   animate_strip_offset(window_, start + 24);
   EXPECT_EQ(first_visible(), start);  // nothing moves before the first tick
-  run_for_ms(250);
+  run_for(250);
   EXPECT_EQ(first_visible(), start + 24);
 
   animate_strip_offset(window_, start + 48);
-  run_for_ms(60);
+  run_for(60);
   const WindowPoint over = centre_of(tile(0, first_visible() + 1));
   ASSERT_TRUE(scroll_strip(window_, true, false, over.x, over.y, 0, 1, 5000));
   const std::uint32_t after_wheel = first_visible();
-  run_for_ms(250);
+  run_for(250);
   EXPECT_EQ(first_visible(), after_wheel);
   EXPECT_LT(after_wheel, start + 48);
   g_object_set(settings, "gtk-enable-animations", FALSE, nullptr);
@@ -581,7 +530,7 @@ TEST_F(SearchSelectionTest, WheelAndTouchpadMoveTheStripsOnlyWhenTheyShould) {
     EXPECT_EQ(static_cast<std::int64_t>(first_visible()) - 100, c.moved) << c.what;
   }
   // Moving under the pointer moves the highlight with it.
-  run_for_ms(100);
+  run_for(100);
   const WindowPoint at = centre_of(tile(1, first_visible() + 2));
   scroll_strip(window_, true, false, at.x, at.y, 0, 1, time + 1000);
   EXPECT_EQ(w.pointer.hovered, first_visible() + 2);
@@ -601,18 +550,18 @@ TEST_F(SearchSelectionTest, AFlashMovesToTheNewestRowAndKeepsItInView) {
   flash_row(window_, last);
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[1].row.get(), "flash"));
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[last].row.get(), "flash"));
-  run_for_ms(600);
+  run_for(600);
   graphene_rect_t bounds;
   ASSERT_TRUE(gtk_widget_compute_bounds(w.rows.rows[last].row.get(), w.rows.rows_box.get(), &bounds));
   const double value = gtk_adjustment_get_value(adjustment);
   EXPECT_GE(bounds.origin.y, value);
   EXPECT_LE(bounds.origin.y + bounds.size.height,
             value + gtk_adjustment_get_page_size(adjustment) + 0.5);
-  run_for_ms(700);  // 1.3 s after the second flash
+  run_for(700);  // 1.3 s after the second flash
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[last].row.get(), "flash"));
 
   flash_row(window_, 0);
-  run_for_ms(300);
+  run_for(300);
   EXPECT_EQ(gtk_adjustment_get_value(adjustment), 0);
 }
 

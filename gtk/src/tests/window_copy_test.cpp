@@ -36,7 +36,6 @@ class CopyTest : public WindowFixture {
  protected:
   MainWindow& open_with_selection(AppState state = three_cities()) {
     MainWindow& w = open(std::move(state));
-    events_.attach(w);
     // Two hours on the home row, a day and a bit after the axis starts.
     const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
     w.engine.selection = Selection{start, start + 2 * kMsPerHour, 0};
@@ -63,8 +62,6 @@ class CopyTest : public WindowFixture {
   CopyText expected_copy(CopyFormat format, const Language& language) const {
     return copy_text_with_link(window_->engine, format, window_now(*window_), language).value();
   }
-
-  EventLog events_;
 };
 
 TEST_F(CopyTest, EachFormatReachesTheClipboardInTheChosenCopyLanguage) {
@@ -169,7 +166,6 @@ TEST_F(CopyTest, CopyLinkGivesTheSavedCitiesAndTheTemporaryRow) {
 
 TEST_F(CopyTest, WithoutASelectionNothingIsCopiedShownOrSent) {
   MainWindow& w = open(three_cities());
-  events_.attach(w);
   put_on_clipboard_elsewhere("before");
   copy_selection(window_);
   pick_copy_format(window_, CopyFormat::calendar);

@@ -8,36 +8,16 @@
 #include <gdk/x11/gdkx.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "lib/gobject_ptr.hpp"
+#include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
 
 namespace tav::testing_window {
-
-// Turns the main loop for `ms` milliseconds of real time.
-inline void run_for(int ms) {
-  const gint64 until = g_get_monotonic_time() + gint64{ms} * 1000;
-  while (g_get_monotonic_time() < until) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
-  }
-}
-
-// Turns the main loop until `done` (5 s at most), then `settle_ms` more so
-// layout and idle work settle.
-inline void run_until(const std::function<bool()>& done, int settle_ms = 50) {
-  const gint64 until = g_get_monotonic_time() + 5'000'000;
-  while (!done() && g_get_monotonic_time() < until) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
-  }
-  run_for(settle_ms);
-}
 
 struct CommandResult {
   bool exited_ok = false;
@@ -165,61 +145,5 @@ inline std::vector<std::string> toast_labels(const MainWindow& w) {
   }
   return labels;
 }
-
-// Usage events as the window hands them out.
-struct EventLog {
-  std::vector<std::pair<std::string, nlohmann::ordered_json>> events;
-
-  void attach(MainWindow& w) {
-    w.usage_sink = [this](std::string_view name, nlohmann::ordered_json properties) {
-      events.emplace_back(std::string(name), std::move(properties));
-    };
-  }
-  std::vector<nlohmann::ordered_json> named(std::string_view name) const {
-    std::vector<nlohmann::ordered_json> found;
-    for (const auto& [event, properties] : events) {
-      if (event == name) found.push_back(properties);
-    }
-    return found;
-  }
-};
-
-// A window on a state of its own, saving into a fresh folder.
-class WindowFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TZ", "Europe/Berlin", 1);
-    dir_ = std::filesystem::path(g_get_user_config_dir()) /
-           (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(++counter_));
-    std::filesystem::create_directories(dir_);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
-  void TearDown() override {
-    if (window_) {
-      window_->usage_sink.reset();
-      gtk_window_destroy(GTK_WINDOW(window_->window.get()));
-    }
-    window_.reset();
-    run_for(20);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
-  MainWindow& open(AppState state) {
-    window_ = build_window(nullptr, WindowOptions{std::move(state), state_file()});
-    gtk_window_present(GTK_WINDOW(window_->window.get()));
-    run_until([&] {
-      return !window_->rows.rows.empty() && gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
-    });
-    return *window_;
-  }
-
-  std::filesystem::path state_file() const { return dir_ / "state.json"; }
-
-  static inline int counter_ = 0;
-  std::filesystem::path dir_;
-  MainWindowPtr window_;
-};
 
 }  // namespace tav::testing_window

@@ -19,43 +19,16 @@
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 #include "window/commit.hpp"
+#include "tests/window_fixture.hpp"
 
 namespace tav {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing_window;
 
-void run_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-  // Let the layout settle: idle strip updates and re-measures run after allocation.
-  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
-}
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    setenv("TZ", "Europe/Berlin", 1);
-    dir_ = fs::path(g_get_user_config_dir()) / ("window-test-" + std::to_string(++counter_));
-    fs::create_directories(dir_);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
-  void TearDown() override {
-    if (window_) gtk_window_destroy(GTK_WINDOW(window_->window.get()));
-    window_.reset();
-    adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
-    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
-  }
-
-  MainWindow& open(AppState state) {
-    window_ = build_window(nullptr, WindowOptions{std::move(state), dir_ / "state.json"});
-    gtk_window_present(GTK_WINDOW(window_->window.get()));
-    run_until([&] {
-      return !window_->rows.rows.empty() && gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
-    });
-    return *window_;
-  }
-
   // The tile showing the first visible hour of row i.
   GtkWidget* first_visible_tile(std::size_t i, std::uint32_t offset = 0) {
     auto* strip = TAVIMOREN_TILE_STRIP(window_->rows.rows[i].strip.get());
@@ -68,10 +41,6 @@ class WindowTest : public ::testing::Test {
     EXPECT_TRUE(gtk_widget_compute_bounds(widget, window_->window.get(), &bounds));
     return bounds;
   }
-
-  static inline int counter_ = 0;
-  fs::path dir_;
-  MainWindowPtr window_;
 };
 
 TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
@@ -164,10 +133,7 @@ TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
   AppState state = default_state(system_zone_name());
   state.cities.clear();
   state.home = 0;
-  window_ = build_window(nullptr, WindowOptions{state, dir_ / "state.json"});
-  MainWindow& w = *window_;
-  gtk_window_present(GTK_WINDOW(w.window.get()));
-  run_until([] { return false; });
+  MainWindow& w = open(state);
   EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.rows.stack.get())), "empty");
   EXPECT_FALSE(gtk_widget_get_visible(w.day_bar.bar.get()));
   int children = 0;
@@ -234,14 +200,14 @@ TEST_F(WindowTest, ClosingTheWindowReleasesItsWidgets) {
   }
   gtk_window_destroy(GTK_WINDOW(w.window.get()));
   window_.reset();
-  run_until([] { return false; });
+  settle();
   for (std::size_t i = 0; i < watched.size(); ++i) {
     EXPECT_EQ(watched[i]->get(), nullptr) << "widget " << i << " is still alive";
   }
 }
 
 TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
-  const fs::path path = dir_ / "state.json";
+  const fs::path path = state_file();
   const std::string original =
       R"({"hour12":true,"theme":null,"home":0,"cities":[{"name":"Nowhere","zone":"Mars/Olympus","tags":[]}]})";
   std::ofstream(path) << original;
@@ -262,10 +228,6 @@ TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
 
 TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   MainWindow& w = open(default_state(system_zone_name()));
-  std::vector<std::pair<std::string, nlohmann::ordered_json>> events;
-  w.usage_sink = [&](std::string_view name, nlohmann::ordered_json properties) {
-    events.emplace_back(std::string(name), std::move(properties));
-  };
   const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
   for (int hours = 1; hours <= 3; ++hours) {
     w.engine.selection = Selection{start, start + hours * kMsPerHour, 0};
@@ -279,11 +241,10 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   EXPECT_EQ(gtk_widget_get_next_sibling(w.selection_bar.bar.get()), w.day_bar.now_button.get());
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[0].time.get(), "anchor"));
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[1].time.get(), "selected"));
-  const gint64 until = g_get_monotonic_time() + 2'500'000;
-  while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].first, "tool_time_selected");
-  EXPECT_EQ(events[0].second, (nlohmann::ordered_json{{"minutes", 180}}));
+  run_for(2500);
+  ASSERT_EQ(events_.events.size(), 1u);
+  EXPECT_EQ(events_.events[0].first, "tool_time_selected");
+  EXPECT_EQ(events_.events[0].second, (nlohmann::ordered_json{{"minutes", 180}}));
 
   w.engine.selection.reset();
   render_rows(window_);
@@ -291,7 +252,6 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   EXPECT_TRUE(gtk_widget_get_visible(spacer));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[0].time.get(), "anchor"));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[1].time.get(), "selected"));
-  w.usage_sink.reset();
 }
 
 }  // namespace
