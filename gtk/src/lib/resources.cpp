@@ -21,7 +21,13 @@ void register_resources() {
     // Registers the bundle compiled into the program; the registration keeps
     // it alive until exit.
     tavimoren_register_resource();
-    if (tavimoren_get_resource() == nullptr) fatal_invariant("register resources");
+    // Checked through a lookup, which waits for the registry's lock: the
+    // bundle's own accessor reads it unlocked and can see nothing yet while
+    // another thread is registering the pending bundles.
+    if (!g_resources_get_info("/com/tavimoren/Tavimoren/brand/header-logo-light.svg",
+                              G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr)) {
+      fatal_invariant("register resources");
+    }
   });
 }
 
