@@ -52,8 +52,9 @@ BENCHMARK(BM_FirstUseMemory)->Iterations(1);
 void BM_IndexBuild(benchmark::State& state) {
   const std::vector<std::string>& abbreviation_zones = tav::abbreviation_zones();
   for (auto _ : state) {
-    CityIndex index = tav::build_city_index(tav::embedded::cities_tsv(), tav::embedded::featured_tsv(),
-                                            abbreviation_zones, tav::embedded::extra_zones_txt());
+    CityIndex index =
+        tav::build_city_index(tav::embedded::cities_tsv(), tav::embedded::featured_tsv(),
+                              abbreviation_zones, tav::embedded::extra_zones_txt());
     benchmark::DoNotOptimize(index.search_text.data());
   }
   state.SetLabel("first-use build");
@@ -72,7 +73,8 @@ void BM_HomeCityWithoutIndex(benchmark::State& state, const char* zone) {
   }
 }
 BENCHMARK_CAPTURE(BM_HomeCityWithoutIndex, Berlin, "Europe/Berlin")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HomeCityWithoutIndex, NewYork, "America/New_York")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HomeCityWithoutIndex, NewYork, "America/New_York")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LocalIndexBuild(benchmark::State& state) {
   const tav::LanguageNames& names = tav::language_names_for_code("ar");
@@ -114,9 +116,9 @@ void search(benchmark::State& state, const std::string& query, const char* code)
 
 int register_searches() {
   for (const std::string& q : keystroke_queries())
-    benchmark::RegisterBenchmark(("BM_Search/en/\"" + q + "\"").c_str(),
-                                 [q](benchmark::State& s) { search(s, q, "en"); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_Search/en/\"" + q + "\"").c_str(), [q](benchmark::State& s) {
+      search(s, q, "en");
+    })->Unit(benchmark::kMicrosecond);
   for (const char* q : kArabicQueries)
     benchmark::RegisterBenchmark((std::string("BM_Search/ar/\"") + q + "\"").c_str(),
                                  [q = std::string(q)](benchmark::State& s) { search(s, q, "ar"); })

@@ -13,8 +13,12 @@
 
 namespace {
 
-const char* const kZones[] = {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "Asia/Tokyo",
-                              "America/Argentina/Buenos_Aires", "Pacific/Chatham"};
+const char* const kZones[] = {"Europe/Berlin",
+                              "America/New_York",
+                              "Asia/Kolkata",
+                              "Asia/Tokyo",
+                              "America/Argentina/Buenos_Aires",
+                              "Pacific/Chatham"};
 
 tav::AppState state_with_cities(std::size_t count) {
   tav::AppState state;

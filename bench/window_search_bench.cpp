@@ -42,7 +42,7 @@ std::vector<std::string> keystrokes(const std::vector<std::string>& texts) {
 
 const std::vector<std::string>& english_texts() {
   static const std::vector<std::string> texts = {
-      "london", "new york", "s\xC3\xA3o paulo", "3pm tokyo", "9:30 am tomorrow in london",
+      "london",       "new york", "s\xC3\xA3o paulo", "3pm tokyo", "9:30 am tomorrow in london",
       "noon fri pst", "zzzz"};
   return texts;
 }
@@ -119,9 +119,11 @@ void keystroke_work(benchmark::State& state, const char* lang,
   GtkWidget* entry = window->search.entry.get();
   const guint signal = g_signal_lookup("search-changed", GTK_TYPE_SEARCH_ENTRY);
   const gulong hook = g_signal_add_emission_hook(signal, 0, on_change_emitted, &probe, nullptr);
-  const gulong after = g_signal_connect_after(entry, "search-changed", G_CALLBACK(on_changed_after), &probe);
+  const gulong after =
+      g_signal_connect_after(entry, "search-changed", G_CALLBACK(on_changed_after), &probe);
   GdkFrameClock* clock = gtk_widget_get_frame_clock(window->search.popover.get());
-  const gulong before_paint = g_signal_connect(clock, "before-paint", G_CALLBACK(on_before_paint), &probe);
+  const gulong before_paint =
+      g_signal_connect(clock, "before-paint", G_CALLBACK(on_before_paint), &probe);
   const gulong after_paint =
       g_signal_connect_after(clock, "after-paint", G_CALLBACK(on_after_paint), &probe);
 
@@ -144,13 +146,13 @@ void keystroke_work(benchmark::State& state, const char* lang,
         state.SkipWithError("the field did not report the change");
         break;
       }
-      const double ms =
-          std::chrono::duration<double, std::milli>(probe.changed_end - probe.changed_start +
-                                                    probe.frame)
-              .count();
+      const double ms = std::chrono::duration<double, std::milli>(probe.changed_end -
+                                                                  probe.changed_start + probe.frame)
+                            .count();
       costs_ms.push_back(ms);
       handler_ms.push_back(
-          std::chrono::duration<double, std::milli>(probe.changed_end - probe.changed_start).count());
+          std::chrono::duration<double, std::milli>(probe.changed_end - probe.changed_start)
+              .count());
       pass += ms;
     }
     state.SetIterationTime(pass / 1000.0);

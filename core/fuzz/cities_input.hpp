@@ -17,9 +17,10 @@ struct CitiesInput {
 };
 
 inline constexpr std::string_view kFuzzZones[] = {
-    "Europe/Berlin",  "America/New_York",   "Asia/Kolkata",      "Pacific/Chatham",
-    "Etc/GMT+5",      "UTC",                "America/St_Johns",  "Asia/Kathmandu",
-    "Australia/Lord_Howe", "Pacific/Kiritimati", "Asia/Calcutta", "America/Argentina/Buenos_Aires",
+    "Europe/Berlin",      "America/New_York", "Asia/Kolkata",
+    "Pacific/Chatham",    "Etc/GMT+5",        "UTC",
+    "America/St_Johns",   "Asia/Kathmandu",   "Australia/Lord_Howe",
+    "Pacific/Kiritimati", "Asia/Calcutta",    "America/Argentina/Buenos_Aires",
 };
 
 inline CitiesInput read_cities_input(std::string_view input, std::size_t max_cities) {

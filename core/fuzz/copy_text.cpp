@@ -19,7 +19,7 @@ bool valid_utf8(std::string_view text) {
 // Every "<" opens one of the writer's tags, a link's address holds no quote,
 // and no ">" or quote stands outside a tag.
 bool only_own_markup(std::string_view html) {
-  static constexpr std::string_view kTags[] = {"<b>", "</b>", "<br>", "<div dir=\"rtl\">",
+  static constexpr std::string_view kTags[] = {"<b>",    "</b>", "<br>", "<div dir=\"rtl\">",
                                                "</div>", "</a>"};
   constexpr std::string_view kLinkOpen = "<a href=\"";
   std::size_t i = 0;
@@ -68,7 +68,8 @@ void copy_text(std::string_view input) {
   engine.selection = Selection{start, end, (knob >> 2) % engine.state.cities.size()};
 
   bool names_valid = true;
-  for (const CityEntry& city : engine.state.cities) names_valid = names_valid && valid_utf8(city.name);
+  for (const CityEntry& city : engine.state.cities)
+    names_valid = names_valid && valid_utf8(city.name);
 
   const Language& language = (knob & 1) != 0 ? language_by_code("ar") : english_language();
   for (CopyFormat format : {CopyFormat::full, CopyFormat::oneLine, CopyFormat::calendar}) {

@@ -17,9 +17,11 @@ struct Target {
 };
 
 constexpr Target kTargets[] = {
-    {"state_file", state_file}, {"lang_file", lang_file},   {"strict_json", strict_json},
-    {"fold", fold},             {"search_en", search_en},   {"search_ar", search_ar},
-    {"time_query", time_query}, {"copy_text", copy_text},   {"share_link", share_link},
+    {"state_file", state_file},   {"lang_file", lang_file},
+    {"strict_json", strict_json}, {"fold", fold},
+    {"search_en", search_en},     {"search_ar", search_ar},
+    {"time_query", time_query},   {"copy_text", copy_text},
+    {"share_link", share_link},
 };
 
 class FuzzCorpus : public testing::TestWithParam<Target> {};

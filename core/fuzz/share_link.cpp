@@ -48,7 +48,8 @@ void check_token(std::string_view token, std::string_view name, std::string_view
   for (char c : token) require(is_token_char(c));
   const std::size_t tilde = token.find('~');
   if (tilde == std::string_view::npos) {
-    require(token.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string_view::npos);
+    require(token.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") ==
+            std::string_view::npos);
     return;
   }
   require(query_decode(token.substr(0, tilde)) == name);
@@ -59,9 +60,11 @@ void check_token(std::string_view token, std::string_view name, std::string_view
 
 void share_link(std::string_view input) {
   CitiesInput parsed = read_cities_input(input, kShareLinkCityLimit + 2);
-  for (const CityEntry& city : parsed.cities) check_token(city_token(city.name, city.zone), city.name, city.zone);
+  for (const CityEntry& city : parsed.cities)
+    check_token(city_token(city.name, city.zone), city.name, city.zone);
   // The name field also as a zone: identifiers from a share or a state file are outside input too.
-  for (const CityEntry& city : parsed.cities) check_token(city_token(city.zone, city.name), city.zone, city.name);
+  for (const CityEntry& city : parsed.cities)
+    check_token(city_token(city.zone, city.name), city.zone, city.name);
   if (parsed.cities.empty()) return;
 
   AppState state;
@@ -70,13 +73,16 @@ void share_link(std::string_view input) {
   constexpr Instant kStart = 1'767'600'000'000;
   Engine engine = make_engine(std::move(state), kStart);
   std::optional<Selection> selection;
-  if (parsed.knob & 0x80) selection = Selection{kStart, kStart + (parsed.knob % 5) * kMsPerHour, parsed.knob % 7u};
-  const std::string url = share_url("https://example.invalid/#x", engine, parsed.knob % 9u, selection);
+  if (parsed.knob & 0x80)
+    selection = Selection{kStart, kStart + (parsed.knob % 5) * kMsPerHour, parsed.knob % 7u};
+  const std::string url =
+      share_url("https://example.invalid/#x", engine, parsed.knob % 9u, selection);
 
   const std::size_t begin = url.find("?c=");
   require(begin != std::string::npos);
   const std::size_t end = url.find('&', begin);
-  const std::string_view list = std::string_view(url).substr(begin + 3, end == std::string::npos ? std::string::npos : end - begin - 3);
+  const std::string_view list = std::string_view(url).substr(
+      begin + 3, end == std::string::npos ? std::string::npos : end - begin - 3);
   const std::size_t expected = std::min(engine.state.cities.size(), kShareLinkCityLimit);
   require(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1 == expected);
 }

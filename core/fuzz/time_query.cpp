@@ -30,8 +30,9 @@ void time_query(std::string_view input) {
     return out;
   };
   const Language& language = (knob & 2) != 0 ? language_by_code("ar") : english_language();
-  auto answer = parse_time_query(input, context, language,
-                                 [](std::string_view name, std::string_view) { return std::string(name); });
+  auto answer =
+      parse_time_query(input, context, language,
+                       [](std::string_view name, std::string_view) { return std::string(name); });
   if (answer) require(answer->end - answer->start == kMsPerHour);
 }
 

@@ -5,13 +5,12 @@
 // other than a letter or digit made '_'.
 #include <string_view>
 
-#define TAV_EMBEDDED(name)                                                   \
-  extern "C" const char tav_embed_##name##_start[];                          \
-  extern "C" const char tav_embed_##name##_end[];                            \
-  namespace tav::embedded {                                                  \
-  inline std::string_view name() {                                           \
-    return {tav_embed_##name##_start,                                        \
-            static_cast<std::size_t>(tav_embed_##name##_end -                \
-                                     tav_embed_##name##_start)};             \
-  }                                                                          \
+#define TAV_EMBEDDED(name)                                                                \
+  extern "C" const char tav_embed_##name##_start[];                                       \
+  extern "C" const char tav_embed_##name##_end[];                                         \
+  namespace tav::embedded {                                                               \
+  inline std::string_view name() {                                                        \
+    return {tav_embed_##name##_start,                                                     \
+            static_cast<std::size_t>(tav_embed_##name##_end - tav_embed_##name##_start)}; \
+  }                                                                                       \
   }

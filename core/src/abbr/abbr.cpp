@@ -39,7 +39,8 @@ constexpr int kMaxNesting = 8;
 nlohmann::ordered_json parse_table(std::string_view text) {
   StrictJson parsed = parse_strict_json(text, kMaxNesting);
   if (!parsed.value) fatal_invariant("abbreviations.json is valid JSON: " + parsed.error);
-  if (!parsed.value->is_object()) fatal_invariant("abbreviations.json is valid JSON: not an object");
+  if (!parsed.value->is_object())
+    fatal_invariant("abbreviations.json is valid JSON: not an object");
   return std::move(*parsed.value);
 }
 

@@ -37,7 +37,8 @@ TEST(AbbreviationTable, ZonesInFileOrder) {
 TEST(AbbreviationTable, CoversEveryZonesCurrentOffsets) {
   for (const auto& zone : abbreviation_zones()) {
     for (const Instant t : {utc(2025, 1, 15), utc(2025, 7, 15)}) {
-      EXPECT_TRUE(zone_abbreviation(zone, offset_minutes(zone, t))) << zone << " at " << iso_timestamp(t);
+      EXPECT_TRUE(zone_abbreviation(zone, offset_minutes(zone, t)))
+          << zone << " at " << iso_timestamp(t);
     }
   }
 }
@@ -118,10 +119,11 @@ TEST(AbbreviationTable, LabelFormsAreWrittenLikeComputedLabels) {
       if (o == 0) {
         std::snprintf(expected, sizeof expected, "UTC");
       } else if (o % 60 == 0) {
-        std::snprintf(expected, sizeof expected, "UTC%s%d", o > 0 ? "+" : "\u2212", std::abs(o) / 60);
+        std::snprintf(expected, sizeof expected, "UTC%s%d", o > 0 ? "+" : "\u2212",
+                      std::abs(o) / 60);
       } else {
-        std::snprintf(expected, sizeof expected, "UTC%s%d:%02d", o > 0 ? "+" : "\u2212", std::abs(o) / 60,
-                      std::abs(o) % 60);
+        std::snprintf(expected, sizeof expected, "UTC%s%d:%02d", o > 0 ? "+" : "\u2212",
+                      std::abs(o) / 60, std::abs(o) % 60);
       }
       EXPECT_EQ(value, expected) << zone;
     }
@@ -136,8 +138,9 @@ TEST(AbbreviationEntry, MalformedEntriesAreSkipped) {
     "2147483648": "x", "1.5": "x", "90": 5, "100": null
   })");
   using Pairs = std::vector<std::pair<OffsetMinutes, std::string>>;
-  EXPECT_EQ(parse_abbreviation_entry(entry),
-            (Pairs{{60, "CET"}, {120, "CEST"}, {-300, "EST"}, {0, "GMT"}, {-2147483647 - 1, "LOW"}}));
+  EXPECT_EQ(
+      parse_abbreviation_entry(entry),
+      (Pairs{{60, "CET"}, {120, "CEST"}, {-300, "EST"}, {0, "GMT"}, {-2147483647 - 1, "LOW"}}));
   EXPECT_TRUE(parse_abbreviation_entry(nlohmann::ordered_json::parse(R"(["60"])")).empty());
   EXPECT_TRUE(parse_abbreviation_entry(nlohmann::ordered_json::parse(R"("CET")")).empty());
 }

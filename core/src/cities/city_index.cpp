@@ -278,15 +278,15 @@ CityIndex build_city_index(std::string_view table, std::string_view featured,
 }
 
 const CityIndex& city_index() {
-  static const CityIndex* index = new CityIndex(build_city_index(
-      embedded::cities_tsv(), embedded::featured_tsv(), abbreviation_zones(),
-      embedded::extra_zones_txt()));
+  static const CityIndex* index =
+      new CityIndex(build_city_index(embedded::cities_tsv(), embedded::featured_tsv(),
+                                     abbreviation_zones(), embedded::extra_zones_txt()));
   return *index;
 }
 
 std::optional<std::size_t> city_row_of(std::string_view name, std::string_view zone) {
-  using RowMap = std::unordered_map<std::pair<std::string_view, std::string_view>, std::size_t,
-                                    PairHash>;
+  using RowMap =
+      std::unordered_map<std::pair<std::string_view, std::string_view>, std::size_t, PairHash>;
   static const RowMap* rows = [] {
     auto* map = new RowMap;
     std::string_view table = embedded::cities_tsv();

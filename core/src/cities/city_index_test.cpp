@@ -49,8 +49,8 @@ const std::vector<std::string> kAbbreviationZones = {"Europe/London", "", "Europ
 
 class CityIndexTest : public ::testing::Test {
  protected:
-  CityIndex index = build_city_index(kTable, kFeatured, kAbbreviationZones,
-                                     "Asia/Calcutta\nEurope/London\n");
+  CityIndex index =
+      build_city_index(kTable, kFeatured, kAbbreviationZones, "Asia/Calcutta\nEurope/London\n");
   std::string line_of(std::size_t row) const {
     std::size_t start = index.line_starts[row] + 1;
     return index.search_text.substr(start, index.line_starts[row + 1] - start);
@@ -78,7 +78,8 @@ TEST_F(CityIndexTest, PopulationDecidesRowOrExtra) {
   EXPECT_EQ(city_at_row(index, 5).population, 5000u);
   std::vector<std::string> extras;
   for (const ExtraCity& e : index.extras) extras.push_back(e.city.name);
-  EXPECT_EQ(extras, (std::vector<std::string>{"Empty", "Sign", "Negative", "Kilo", "Tel Aviv", "UTC"}));
+  EXPECT_EQ(extras,
+            (std::vector<std::string>{"Empty", "Sign", "Negative", "Kilo", "Tel Aviv", "UTC"}));
   const ExtraCity& utc = index.extras.back();
   EXPECT_TRUE(utc.hidden);
   EXPECT_EQ(utc.words, (std::vector<std::string>{"utc", "gmt", "zulu", "z"}));
@@ -186,8 +187,8 @@ TEST(CityForZoneInTable, AnswersAsTheIndexDoes) {
 }
 
 TEST(CityIndexBuild, EmptyTableGivesAnEmptyIndex) {
-  CityIndex index = build_city_index("name\tcountry\tregion\tzone\tpopulation\tkey\taliases\n", "",
-                                     {}, "");
+  CityIndex index =
+      build_city_index("name\tcountry\tregion\tzone\tpopulation\tkey\taliases\n", "", {}, "");
   EXPECT_EQ(index.row_count, 0u);
   EXPECT_EQ(index.search_text, "\n");
   EXPECT_TRUE(search_city_index(index, nullptr, "london", 7).empty());

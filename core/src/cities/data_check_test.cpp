@@ -30,7 +30,8 @@ std::vector<std::vector<std::string_view>> table_lines() {
   std::vector<std::string_view> lines = text_scan::split(embedded::cities_tsv(), '\n');
   EXPECT_EQ(lines.front(), "name\tcountry\tregion\tzone\tpopulation\tkey\taliases");
   EXPECT_EQ(lines.back(), "");  // the last line ends with a line feed
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) out.push_back(text_scan::split(lines[i], '\t'));
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+    out.push_back(text_scan::split(lines[i], '\t'));
   return out;
 }
 

@@ -38,7 +38,9 @@ void append_utf8(char32_t c, std::string& out) {
 
 // u_tolower is ICU's locale-independent simple mapping; the one character whose
 // full mapping differs from it is U+0130, handled by the callers.
-char32_t lower_simple(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+char32_t lower_simple(char32_t c) {
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
 
 // Hands each character of the text's full lower case to visit.
 template <class Visit>

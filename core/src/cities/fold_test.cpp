@@ -26,13 +26,21 @@ TEST(FoldKey, Examples) {
       {"\xC4\xB0stanbul", "istanbul"},
       {"ISTANBUL", "istanbul"},
       {"3pm", "3pm"},
-      {"Stra\xC3\x9F" "e", "stra e"},          // sharp s has no decomposition: a separator
-      {"\xC3\x98slo", "slo"},                  // a leading separator leaves no space
-      {"a\xCC\x81" "b", "ab"},                 // a dropped mark leaves no trace
-      {"\xE4\xB8\x8A\xE6\xB5\xB7", ""},        // Chinese only
+      {"Stra\xC3\x9F"
+       "e",
+       "stra e"},              // sharp s has no decomposition: a separator
+      {"\xC3\x98slo", "slo"},  // a leading separator leaves no space
+      {"a\xCC\x81"
+       "b",
+       "ab"},                            // a dropped mark leaves no trace
+      {"\xE4\xB8\x8A\xE6\xB5\xB7", ""},  // Chinese only
       {"\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9", ""},  // Arabic only
-      {"\xE2\x84\xAA" "elvin", "kelvin"},      // Kelvin sign decomposes to K
-      {"abc\xFF\xFE" "def", "abc def"},        // malformed bytes are separators
+      {"\xE2\x84\xAA"
+       "elvin",
+       "kelvin"},  // Kelvin sign decomposes to K
+      {"abc\xFF\xFE"
+       "def",
+       "abc def"},  // malformed bytes are separators
       {"", ""},
   };
   for (const FoldCase& c : cases) EXPECT_EQ(fold_key(c.input), c.expected) << c.input;
@@ -70,7 +78,8 @@ TEST(Folding, IgnoresTheProcessLocale) {
   std::string dir = ::testing::TempDir() + "tav_locale";
   std::string command = "localedef -i tr_TR -f UTF-8 " + dir + "/tr_TR.UTF-8 >/dev/null 2>&1";
   std::system(("mkdir -p " + dir).c_str());
-  if (std::system(command.c_str()) != 0 && std::system(("test -d " + dir + "/tr_TR.UTF-8").c_str()) != 0)
+  if (std::system(command.c_str()) != 0 &&
+      std::system(("test -d " + dir + "/tr_TR.UTF-8").c_str()) != 0)
     GTEST_SKIP() << "cannot build a Turkish locale here";
   setenv("LOCPATH", dir.c_str(), 1);
   const char* set = std::setlocale(LC_ALL, "tr_TR.UTF-8");

@@ -39,7 +39,8 @@ LocalSearchIndex build_local_search_index(const LanguageNames& names, const City
       auto it = names.countries.find(std::string(index.country_names[g]));
       if (it == names.countries.end()) continue;
       std::string folded = fold_localized(it->second);
-      if (!folded.empty()) local.countries.emplace_back(static_cast<std::uint32_t>(g), std::move(folded));
+      if (!folded.empty())
+        local.countries.emplace_back(static_cast<std::uint32_t>(g), std::move(folded));
     }
   }
   return local;

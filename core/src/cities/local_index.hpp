@@ -13,7 +13,7 @@
 namespace tav {
 
 struct LocalSearchIndex {
-  std::string text;                  // "\n" + each folded name + "\n" ... ends with "\n"
+  std::string text;                   // "\n" + each folded name + "\n" ... ends with "\n"
   std::vector<std::uint32_t> starts;  // offset of the line feed before each entry
   std::vector<std::uint32_t> rows;    // table row of each entry, parallel to starts
   // (country group in the city index, folded localized country name)

@@ -73,7 +73,8 @@ std::vector<City> search_cities(std::string_view query, std::size_t limit) {
 
 std::vector<QueryPlace> search_places(std::string_view query, std::size_t limit) {
   std::vector<QueryPlace> places;
-  for (const City& city : search_cities(query, limit)) places.push_back(query_place_from_city(city));
+  for (const City& city : search_cities(query, limit))
+    places.push_back(query_place_from_city(city));
   return places;
 }
 

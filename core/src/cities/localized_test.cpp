@@ -43,7 +43,8 @@ TEST(LocalizedNames, CityNamesByRowAndPair) {
 
 TEST(LocalizedNames, CountriesAndSubtitles) {
   EXPECT_EQ(localized_country(english(), "India"), "India");
-  EXPECT_EQ(localized_country(arabic(), "Coordinated Universal Time"), "Coordinated Universal Time");
+  EXPECT_EQ(localized_country(arabic(), "Coordinated Universal Time"),
+            "Coordinated Universal Time");
   EXPECT_NE(localized_country(arabic(), "India"), "India");
 
   City chicago = *find_city_by_key("Chicago");

@@ -63,8 +63,7 @@ std::optional<std::size_t> find_row_by_key(const CityIndex& index, std::string_v
 
 std::optional<City> find_city_by_key(const CityIndex& index, std::string_view text) {
   std::string key = fold_key(text);
-  if (std::optional<std::size_t> row = find_row_by_key(index, key))
-    return city_at_row(index, *row);
+  if (std::optional<std::size_t> row = find_row_by_key(index, key)) return city_at_row(index, *row);
   if (key.empty()) return std::nullopt;
   for (std::size_t i = 0; i < index.extras.size(); ++i)
     if (index.extras[i].city.key == key) return city_at_row(index, index.row_count + i);
@@ -102,7 +101,8 @@ std::size_t leading_fields(std::string_view line, std::array<std::string_view, k
   std::size_t start = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const std::size_t end = line.find('\t', start);
-    out[i] = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    out[i] =
+        line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (end == std::string_view::npos) return i + 1;
     start = end + 1;
   }
@@ -145,8 +145,9 @@ std::optional<City> city_for_zone_in_table(std::string_view table, std::string_v
   std::size_t line_start = table.find('\n');  // past the header
   while (line_start != std::string_view::npos && ++line_start < table.size()) {
     const std::size_t line_end = table.find('\n', line_start);
-    const std::string_view line = table.substr(
-        line_start, line_end == std::string_view::npos ? std::string_view::npos : line_end - line_start);
+    const std::string_view line =
+        table.substr(line_start, line_end == std::string_view::npos ? std::string_view::npos
+                                                                    : line_end - line_start);
     line_start = line_end;
     if (line.empty()) continue;
     const std::size_t this_data_line = data_line++;

@@ -39,11 +39,11 @@ TEST(CityForZone, PicksTheCityThatStandsForTheZone) {
     const char* country;
   };
   const Case cases[] = {
-      {"UTC", "UTC", "Coordinated Universal Time"},          // unpopulated line, zone no row has
+      {"UTC", "UTC", "Coordinated Universal Time"},  // unpopulated line, zone no row has
       {"Pacific/Chatham", "Chatham Islands", "New Zealand"},
       {"Indian/Cocos", "West Island", "Cocos Islands"},
-      {"Europe/London", "London", "United Kingdom"},          // by key in the zone, not London, Canada
-      {"Asia/Jerusalem", "Jerusalem", "Israel"},              // past the unpopulated Tel Aviv line
+      {"Europe/London", "London", "United Kingdom"},  // by key in the zone, not London, Canada
+      {"Asia/Jerusalem", "Jerusalem", "Israel"},      // past the unpopulated Tel Aviv line
       {"America/Argentina/Buenos_Aires", "Buenos Aires", "Argentina"},
       {"Asia/Shanghai", "Shanghai", "China"},
   };

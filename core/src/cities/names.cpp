@@ -72,10 +72,14 @@ class NamesReader : public nlohmann::json_sax<json> {
     Frame& top = stack_.back();
     switch (top.kind) {
       case Kind::Root:
-        if (top.key == "cities") stack_.push_back({Kind::Cities, {}});
-        else if (top.key == "countries") stack_.push_back({Kind::Countries, {}});
-        else if (top.key == "zones") stack_.push_back({Kind::Zones, {}});
-        else skip_ = 1;
+        if (top.key == "cities")
+          stack_.push_back({Kind::Cities, {}});
+        else if (top.key == "countries")
+          stack_.push_back({Kind::Countries, {}});
+        else if (top.key == "zones")
+          stack_.push_back({Kind::Zones, {}});
+        else
+          skip_ = 1;
         return true;
       case Kind::Cities:
       case Kind::Countries:
@@ -124,7 +128,8 @@ class NamesReader : public nlohmann::json_sax<json> {
   bool end_object() override { return end_container(); }
   bool end_array() override { return end_container(); }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
     if (error.empty()) error = ex.what();
     return false;
   }
@@ -153,7 +158,8 @@ class NamesReader : public nlohmann::json_sax<json> {
     }
     Kind kind = stack_.back().kind;
     stack_.pop_back();
-    if (kind == Kind::Offsets) out_.zones[std::move(stack_.back().key)] = ZoneName(std::move(offsets_));
+    if (kind == Kind::Offsets)
+      out_.zones[std::move(stack_.back().key)] = ZoneName(std::move(offsets_));
     offsets_ = {};
     return true;
   }
@@ -256,7 +262,8 @@ const ZoneNames& zone_long_names() {
   return *names;
 }
 
-std::optional<std::string> choose_zone_name(const ZoneName& name, std::string_view zone, Instant t) {
+std::optional<std::string> choose_zone_name(const ZoneName& name, std::string_view zone,
+                                            Instant t) {
   if (const auto* plain = std::get_if<std::string>(&name)) return *plain;
   // The Channel Islands and Man keep British time; their offsets follow London's.
   std::string_view offset_zone = zone;

@@ -57,7 +57,8 @@ TEST(ReadNamesFile, ZonesAreReadLeniently) {
   EXPECT_EQ(std::get<ZoneNameByOffset>(names.zones.at("Europe/London")), london);
   EXPECT_TRUE(std::get<ZoneNameByOffset>(names.zones.at("Empty/Offsets")).empty());
 
-  LanguageNames zones_as_list = language_names_from(R"({"cities": {"0012": "Twelve"}, "zones": []})");
+  LanguageNames zones_as_list =
+      language_names_from(R"({"cities": {"0012": "Twelve"}, "zones": []})");
   EXPECT_EQ(zones_as_list.cities.at(12), "Twelve");
   EXPECT_TRUE(zones_as_list.zones.empty());
 
@@ -76,7 +77,8 @@ TEST(ZoneLongNames, ChoosesByOffsetAtTheInstant) {
   const Instant july = 1'720'000'000'000;     // 2024-07-03
   const Instant january = 1'705'000'000'000;  // 2024-01-11
   // Jersey follows London's clock.
-  EXPECT_EQ(choose_zone_name(names.at("Europe/Jersey"), "Europe/Jersey", july), "British Summer Time");
+  EXPECT_EQ(choose_zone_name(names.at("Europe/Jersey"), "Europe/Jersey", july),
+            "British Summer Time");
   EXPECT_EQ(choose_zone_name(names.at("Europe/Jersey"), "Europe/Jersey", january),
             "Greenwich Mean Time");
   EXPECT_EQ(choose_zone_name(ZoneNameByOffset{}, "Europe/London", july), std::nullopt);
@@ -105,7 +107,7 @@ TEST(LocalSearchIndex, EntriesInRowOrderWithFoldedNames) {
       "Paris\tFrance\t\tEurope/Paris\t2000000\tparis\t\n";
   CityIndex index = build_city_index(table, "", {}, "");
   LanguageNames names;
-  names.cities = {{2, "\xD8\xA8\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xB3"},   // باريس
+  names.cities = {{2, "\xD8\xA8\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xB3"},                  // باريس
                   {0, "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9"},  // القاهرة
                   {90000, "X"}};
   names.countries = {{"Egypt", "\xD9\x85\xD8\xB5\xD8\xB1"}, {"France", "\xD9\x8E"}};

@@ -87,7 +87,8 @@ void localized_passes(const CityIndex& index, const LocalSearchIndex& local, std
   text_scan::for_each_match(text, needle, [&](std::size_t at) {
     std::size_t after = at + needle.size();
     bool whole = after < text.size() && text[after] == '\n';
-    if (!local.rows.empty()) scores.give(local.rows[entries.entry_at(at)], whole ? kWhole : kPrefix);
+    if (!local.rows.empty())
+      scores.give(local.rows[entries.entry_at(at)], whole ? kWhole : kPrefix);
   });
   needle[0] = ' ';
   text_scan::RisingLocator word_entries(local.starts, local.starts.size());
@@ -98,8 +99,8 @@ void localized_passes(const CityIndex& index, const LocalSearchIndex& local, std
   bool long_enough = count_chars(lq) >= 3;
   for (const auto& [group, name] : local.countries) {
     bool equal = name == lq;
-    if (!equal && !(long_enough && (std::string_view(name).starts_with(lq) ||
-                                    contains_word_start(name, lq))))
+    if (!equal &&
+        !(long_enough && (std::string_view(name).starts_with(lq) || contains_word_start(name, lq))))
       continue;
     score_group(scores, index.country_rows[group], equal, kCountryPartialShort);
   }
@@ -132,16 +133,17 @@ void main_passes(const CityIndex& index, std::string_view q, Scores& scores) {
       equal = equal || w == q;
       prefix = prefix || std::string_view(w).starts_with(q);
     }
-    if (equal) scores.give(row, kFeaturedWord);
-    else if (prefix) scores.give(row, kPrefix);
+    if (equal)
+      scores.give(row, kFeaturedWord);
+    else if (prefix)
+      scores.give(row, kPrefix);
   }
 
   std::uint8_t partial = q.size() >= 5 ? kCountryPartialLong : kCountryPartialShort;
   for (std::size_t c = 0; c < index.country_keys.size(); ++c) {
     std::string_view key = index.country_keys[c];
     bool equal = key == q;
-    if (!equal && (q.size() <= 2 || !(key.starts_with(q) || contains_word_start(key, q))))
-      continue;
+    if (!equal && (q.size() <= 2 || !(key.starts_with(q) || contains_word_start(key, q)))) continue;
     score_group(scores, index.country_rows[c], equal, partial);
   }
 }
@@ -183,7 +185,8 @@ void extras_pass(const CityIndex& index, std::string_view q, std::size_t limit,
     bool starts = std::string_view(e.city.key).starts_with(q) ||
                   std::any_of(e.words.begin(), e.words.end(),
                               [q](const std::string& w) { return w.starts_with(q); });
-    if (starts && !has_row(list, e.city.row)) list.push_back(city_at_row(index, index.row_count + i));
+    if (starts && !has_row(list, e.city.row))
+      list.push_back(city_at_row(index, index.row_count + i));
   }
 }
 

@@ -50,9 +50,8 @@ TEST(SearchCities, CountryNameGivesItsLargestCities) {
 }
 
 TEST(SearchCities, FeaturedWordsRankAboveNamePrefixes) {
-  std::vector<std::string> expected = {"Mumbai (India)",    "Delhi (India)",
-                                       "Bengaluru (India)", "Chennai (India)",
-                                       "Kolkata (India)",   "Dublin (Ireland)",
+  std::vector<std::string> expected = {"Mumbai (India)",   "Delhi (India)",   "Bengaluru (India)",
+                                       "Chennai (India)",  "Kolkata (India)", "Dublin (Ireland)",
                                        "Istanbul (Turkey)"};
   EXPECT_EQ(names_of(search_en("ist")), expected);
 }
@@ -135,7 +134,8 @@ TEST(SearchCitiesArabic, ControlCharactersSeparateWordsInsteadOfJoiningEntries) 
   const LocalSearchIndex& local = *local_search_index_for_code("ar");
   auto entry = [&local](std::size_t i) {
     const std::size_t begin = local.starts[i] + 1;
-    const std::size_t end = i + 1 < local.starts.size() ? local.starts[i + 1] : local.text.size() - 1;
+    const std::size_t end =
+        i + 1 < local.starts.size() ? local.starts[i + 1] : local.text.size() - 1;
     return local.text.substr(begin, end - begin);
   };
   for (std::size_t i : {std::size_t{0}, local.starts.size() / 2}) {

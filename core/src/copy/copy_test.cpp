@@ -39,24 +39,25 @@ Engine engine_of(const Model& model, Instant start, Instant end, std::size_t row
 
 // Berlin is home and holds the selection, 08:00 to 09:00 UTC on Monday 5 January 2026.
 Engine five_cities(bool hour12 = true) {
-  Model model{{new_city_entry("Berlin", "Europe/Berlin"), new_city_entry("Paris", "Europe/Paris"),
-               new_city_entry("London", "Europe/London"),
-               new_city_entry("New York", "America/New_York"), new_city_entry("Tokyo", "Asia/Tokyo")},
-              0,
-              hour12};
+  Model model{
+      {new_city_entry("Berlin", "Europe/Berlin"), new_city_entry("Paris", "Europe/Paris"),
+       new_city_entry("London", "Europe/London"), new_city_entry("New York", "America/New_York"),
+       new_city_entry("Tokyo", "Asia/Tokyo")},
+      0,
+      hour12};
   return engine_of(model, kJan5At0800Utc, kJan5At0800Utc + kMsPerHour, 0);
 }
 
 std::string text_of(const Engine& engine, CopyFormat format, const Language& language = english(),
-                     Instant now = kJan5At0800Utc) {
+                    Instant now = kJan5At0800Utc) {
   std::optional<CopyText> copy = copy_text_with_link(engine, format, now, language);
   return copy ? copy->text : "<none>";
 }
 
 TEST(CopyRows, MergeSameSpanAndLabelOrderWestToEastAndCountNames) {
   const Engine engine = five_cities();
-  std::vector<CopyRow> rows = copy_rows(copy_cities(engine, english()), kJan5At0800Utc,
-                                        kJan5At0800Utc + kMsPerHour);
+  std::vector<CopyRow> rows =
+      copy_rows(copy_cities(engine, english()), kJan5At0800Utc, kJan5At0800Utc + kMsPerHour);
   sort_copy_rows(rows);
   std::vector<std::vector<std::string>> names;
   std::vector<std::string> labels;
@@ -134,16 +135,16 @@ TEST(CopyText, OneLineAndCalendarFormats) {
             "Monday 5 Jan 2026 · 5pm – 6pm (Japan Standard Time - Tokyo)\n\n"
             "Open in Tavimoren:\n" +
                 kLink);
-  EXPECT_FALSE(copy_text_with_link(five_cities(), CopyFormat::oneLine, kJan5At0800Utc, english())
-                   ->html);
-  EXPECT_FALSE(copy_text_with_link(five_cities(), CopyFormat::calendar, kJan5At0800Utc, english())
-                   ->html);
+  EXPECT_FALSE(
+      copy_text_with_link(five_cities(), CopyFormat::oneLine, kJan5At0800Utc, english())->html);
+  EXPECT_FALSE(
+      copy_text_with_link(five_cities(), CopyFormat::calendar, kJan5At0800Utc, english())->html);
 }
 
 TEST(CopyText, TwentyFourHourClock) {
   const Engine engine = five_cities(false);
-  EXPECT_EQ(text_of(engine, CopyFormat::full).rfind("Mon 5 Jan\nNew York: 03:00 – 04:00 (EST)\n", 0),
-            0u);
+  EXPECT_EQ(
+      text_of(engine, CopyFormat::full).rfind("Mon 5 Jan\nNew York: 03:00 – 04:00 (EST)\n", 0), 0u);
   EXPECT_EQ(text_of(engine, CopyFormat::oneLine),
             "Mon 5 Jan: 03–04 New York (EST), 08–09 London (GMT), 09–10 Berlin, Paris (CET), "
             "17–18 Tokyo (JST)");
@@ -154,7 +155,8 @@ TEST(CopyText, TwentyFourHourClock) {
 
 TEST(CopyText, SpanCrossingMidnightOpensASecondDay) {
   // 23:00 Monday to 01:00 Tuesday in London; already Tuesday morning in Tokyo.
-  const Model model{{new_city_entry("London", "Europe/London"), new_city_entry("Tokyo", "Asia/Tokyo")}};
+  const Model model{
+      {new_city_entry("London", "Europe/London"), new_city_entry("Tokyo", "Asia/Tokyo")}};
   const Engine engine = engine_of(model, kJan5At2300Utc, kJan5At2300Utc + 2 * kMsPerHour, 0);
   const std::string link = "https://tavimoren.app/?c=london,tokyo&t=2026-01-05T23:00Z&d=120";
   EXPECT_EQ(text_of(engine, CopyFormat::full),
@@ -178,7 +180,8 @@ TEST(CopyText, RangesAcrossNoonAndEndingAtMidnight) {
   EXPECT_EQ(text_of(noon, CopyFormat::oneLine), "Mon 5 Jan: 11:30 AM–12:30 PM London (GMT)");
   EXPECT_NE(text_of(noon, CopyFormat::full).find("London: 11:30 AM – 12:30 PM (GMT)"),
             std::string::npos);
-  const Engine midnight = engine_of(model, kJan5At2300Utc - kMsPerHour, kJan5At2300Utc + kMsPerHour, 0);
+  const Engine midnight =
+      engine_of(model, kJan5At2300Utc - kMsPerHour, kJan5At2300Utc + kMsPerHour, 0);
   EXPECT_EQ(text_of(midnight, CopyFormat::oneLine), "Mon 5 Jan: 10 PM–12 AM London (GMT)");
 }
 
@@ -304,9 +307,9 @@ TEST(CopyHelpers, ShortAndCalendarTimes) {
     std::string short_text, calendar_text;
   };
   const std::vector<Case> cases = {
-      {3, 0, true, "3", "3am"},      {15, 30, true, "3:30", "3:30pm"},
-      {0, 0, true, "12", "12am"},    {15, 0, false, "15", "15:00"},
-      {9, 0, false, "09", "09:00"},  {15, 30, false, "15:30", "15:30"},
+      {3, 0, true, "3", "3am"},     {15, 30, true, "3:30", "3:30pm"},
+      {0, 0, true, "12", "12am"},   {15, 0, false, "15", "15:00"},
+      {9, 0, false, "09", "09:00"}, {15, 30, false, "15:30", "15:30"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(short_time_text(c.hour, c.minute, c.hour12, english()), c.short_text);

@@ -138,12 +138,12 @@ FullText full_format(const std::vector<CopyDay>& days, bool hour12, Instant now,
     for (const CopyRow& row : day.rows) {
       const std::string range = full_range_text(row, hour12, language);
       const std::string names = joined_names(row, language);
-      lines.push_back(fill_template(line_template,
-                                    {{"names", names}, {"range", range}, {"abbr", row.label}}));
-      html_lines.push_back(fill_template(html_line_template,
-                                         {{"names", html_escape(names)},
-                                          {"range", "<b>" + html_escape(range) + "</b>"},
-                                          {"abbr", html_escape(row.label)}}));
+      lines.push_back(
+          fill_template(line_template, {{"names", names}, {"range", range}, {"abbr", row.label}}));
+      html_lines.push_back(
+          fill_template(html_line_template, {{"names", html_escape(names)},
+                                             {"range", "<b>" + html_escape(range) + "</b>"},
+                                             {"abbr", html_escape(row.label)}}));
     }
     day_texts.push_back(join(lines, "\n"));
     day_htmls.push_back(join(html_lines, "<br>"));
@@ -152,21 +152,19 @@ FullText full_format(const std::vector<CopyDay>& days, bool hour12, Instant now,
 }
 
 std::string one_line_format(const std::vector<CopyDay>& days, bool hour12, Instant now,
-                            const std::optional<std::string>& home_zone,
-                            const Language& language) {
+                            const std::optional<std::string>& home_zone, const Language& language) {
   const Formats& formats = language.file.formats;
   std::vector<std::string> day_texts;
   for (const CopyDay& day : days) {
     std::vector<std::string> items;
     for (const CopyRow& row : day.rows)
-      items.push_back(fill_template(formats.copyOneLineItem,
-                                    {{"range", copy_range_text(row, hour12, language)},
-                                     {"names", joined_names(row, language)},
-                                     {"abbr", row.label}}));
-    day_texts.push_back(
-        fill_template(formats.copyOneLineDay,
-                      {{"heading", copy_date_text(day, now, home_zone, language)},
-                       {"items", join(items, formats.listSep)}}));
+      items.push_back(
+          fill_template(formats.copyOneLineItem, {{"range", copy_range_text(row, hour12, language)},
+                                                  {"names", joined_names(row, language)},
+                                                  {"abbr", row.label}}));
+    day_texts.push_back(fill_template(formats.copyOneLineDay,
+                                      {{"heading", copy_date_text(day, now, home_zone, language)},
+                                       {"items", join(items, formats.listSep)}}));
   }
   return join(day_texts, formats.copyDaySep);
 }
@@ -186,15 +184,15 @@ std::string calendar_format(const std::vector<CopyDay>& days, bool hour12, Insta
         range = fill_template(formats.calCrossing,
                               {{"range", std::move(range)},
                                {"wdLongB", weekday_word(words.weekdaysLong, row.end.weekday)}});
-      lines.push_back(fill_template(
-          formats.copyCalendarLine,
-          {{"wdLong", weekday_word(words.weekdaysLong, row.start.weekday)},
-           {"d", std::to_string(row.start.day)},
-           {"mon", month_word(language, row.start.month)},
-           {"yyyy", std::to_string(row.start.year)},
-           {"range", std::move(range)},
-           {"zone", zone_long_name(zone_names, row.zone, start)},
-           {"names", joined_names(row, language)}}));
+      lines.push_back(
+          fill_template(formats.copyCalendarLine,
+                        {{"wdLong", weekday_word(words.weekdaysLong, row.start.weekday)},
+                         {"d", std::to_string(row.start.day)},
+                         {"mon", month_word(language, row.start.month)},
+                         {"yyyy", std::to_string(row.start.year)},
+                         {"range", std::move(range)},
+                         {"zone", zone_long_name(zone_names, row.zone, start)},
+                         {"names", joined_names(row, language)}}));
     }
   }
   return join(lines, "\n");
@@ -245,17 +243,17 @@ std::string copy_range_text(const CopyRow& row, bool hour12, const Language& lan
       range = fill_template(*formats.copyShortShared12,
                             {{"a", std::move(a)}, {"b", std::move(b)}, {"ap", ap_a}});
     } else {
-      range = fill_template(
-          formats.copyShortRange12,
-          {{"a", std::move(a)}, {"apA", ap_a}, {"b", std::move(b)}, {"apB", ap_b}});
+      range =
+          fill_template(formats.copyShortRange12,
+                        {{"a", std::move(a)}, {"apA", ap_a}, {"b", std::move(b)}, {"apB", ap_b}});
     }
   } else {
     range = fill_template(formats.copyShortRange, {{"a", std::move(a)}, {"b", std::move(b)}});
   }
   if (!row.crosses) return range;
-  return fill_template(formats.copyShortCrossing,
-                       {{"range", std::move(range)},
-                        {"wdB", weekday_word(words.weekdays, row.end.weekday)}});
+  return fill_template(
+      formats.copyShortCrossing,
+      {{"range", std::move(range)}, {"wdB", weekday_word(words.weekdays, row.end.weekday)}});
 }
 
 std::string copy_time_text(int hour, int minute, bool hour12, const Language& language) {
@@ -329,20 +327,20 @@ CopyText build_copy_text(const std::vector<CopyCity>& cities, Instant start, Ins
   return copy;
 }
 
-std::optional<CopyText> copy_text_of_selection(const Engine& engine, CopyFormat format,
-                                               Instant now, const Language& copy_language) {
+std::optional<CopyText> copy_text_of_selection(const Engine& engine, CopyFormat format, Instant now,
+                                               const Language& copy_language) {
   if (!engine.selection) return std::nullopt;
   zone_long_names();  // built before any text, whatever the format
   const std::vector<CopyCity> cities = copy_cities(engine, copy_language);
-  CopyText copy = build_copy_text(cities, engine.selection->start, engine.selection->end,
-                                  engine.state.hour12, format, now, copy_zone_names(copy_language),
-                                  copy_language);
+  CopyText copy =
+      build_copy_text(cities, engine.selection->start, engine.selection->end, engine.state.hour12,
+                      format, now, copy_zone_names(copy_language), copy_language);
   if (copy.text.empty()) return std::nullopt;
   return copy;
 }
 
-std::optional<CopyText> copy_text_with_link(const Engine& engine, CopyFormat format,
-                                            Instant now, const Language& copy_language) {
+std::optional<CopyText> copy_text_with_link(const Engine& engine, CopyFormat format, Instant now,
+                                            const Language& copy_language) {
   std::optional<CopyText> copy = copy_text_of_selection(engine, format, now, copy_language);
   if (!copy) return std::nullopt;
   const std::string base = tr_in(copy_language, "settings.visitUrl");

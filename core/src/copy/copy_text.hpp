@@ -17,12 +17,12 @@ namespace tav {
 
 // The copy of the engine's selection; none without a selection or when
 // there is nothing to write.
-std::optional<CopyText> copy_text_of_selection(const Engine& engine, CopyFormat format,
-                                               Instant now, const Language& copy_language);
+std::optional<CopyText> copy_text_of_selection(const Engine& engine, CopyFormat format, Instant now,
+                                               const Language& copy_language);
 
 // The same with the "open in" line and the share link (not in one line).
-std::optional<CopyText> copy_text_with_link(const Engine& engine, CopyFormat format,
-                                            Instant now, const Language& copy_language);
+std::optional<CopyText> copy_text_with_link(const Engine& engine, CopyFormat format, Instant now,
+                                            const Language& copy_language);
 
 // The long zone names the copies use: the language's own when it has any,
 // else the built-in English ones.

@@ -6,7 +6,6 @@
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
 
-
 namespace tav {
 namespace {
 
@@ -83,8 +82,8 @@ bool set_selection(Engine& engine, std::optional<Selection> selection) {
       const Instant unshifted_plus_minute =
           add_ms(engine.timeline.start, (minute + engine.timeline.shift) * kMsPerMinute);
       // Reduced before subtracting: a selection far off the axis must not overflow.
-      const std::int64_t gap = floor_mod(unshifted_plus_minute, kMsPerHour) -
-                               floor_mod(selection->start, kMsPerHour);
+      const std::int64_t gap =
+          floor_mod(unshifted_plus_minute, kMsPerHour) - floor_mod(selection->start, kMsPerHour);
       shift = static_cast<std::int32_t>(floor_mod(gap, kMsPerHour) / kMsPerMinute);
     }
   }
@@ -138,8 +137,7 @@ bool select_half_hour_span(Engine& engine, Instant anchor, Instant drag_start, I
   return true;
 }
 
-std::size_t select_place_time(Engine& engine, const QueryPlace& place, Instant start,
-                              Instant end) {
+std::size_t select_place_time(Engine& engine, const QueryPlace& place, Instant start, Instant end) {
   const auto& cities = engine.state.cities;
   const auto saved = std::find_if(cities.begin(), cities.end(), [&](const CityEntry& city) {
     return city.name == place.name && city.zone == place.zone;

@@ -74,8 +74,7 @@ bool select_half_hour_span(Engine& engine, Instant anchor, Instant drag_start, I
 
 // Selects a time-query answer on the saved row of that place, else on a
 // temporary row; returns the row index.
-std::size_t select_place_time(Engine& engine, const QueryPlace& place, Instant start,
-                              Instant end);
+std::size_t select_place_time(Engine& engine, const QueryPlace& place, Instant start, Instant end);
 
 AddedCity engine_add_city(Engine& engine, const City& city);
 void engine_remove_city(Engine& engine, std::size_t row);

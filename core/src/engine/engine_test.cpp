@@ -58,8 +58,7 @@ TEST_F(EngineTest, SelectionShiftsTheAxisToTheRowsWholeHours) {
     EXPECT_EQ(engine.timeline.shift, c.shift) << c.row;
     EXPECT_EQ(engine.timeline.start, midnight - c.shift * kMsPerMinute) << c.row;
     // The clicked hour is a whole local hour of the row and now a tile edge.
-    const Instant local =
-        t + offset_minutes(engine.state.cities[c.row].zone, t) * kMsPerMinute;
+    const Instant local = t + offset_minutes(engine.state.cities[c.row].zone, t) * kMsPerMinute;
     EXPECT_EQ(local % kHour, 0) << c.row;
     EXPECT_EQ((t - engine.timeline.start) % kHour, 0) << c.row;
     EXPECT_EQ(*engine.selection, (Selection{t, t + kHour, c.row}));

@@ -22,12 +22,12 @@ struct Node {
   bool boolean = false;
   std::int64_t integer = 0;
   std::uint64_t unsigned_integer = 0;
-  std::string text;  // string value, or the literal of a float
-  std::vector<Node> items;              // array items, or object member values
-  std::vector<std::string> keys;        // object member keys
-  std::vector<std::size_t> key_offsets; // where each key was read
-  std::size_t offset = 0;               // where the value was read
-  std::size_t end_offset = 0;           // where a container closed
+  std::string text;                      // string value, or the literal of a float
+  std::vector<Node> items;               // array items, or object member values
+  std::vector<std::string> keys;         // object member keys
+  std::vector<std::size_t> key_offsets;  // where each key was read
+  std::size_t offset = 0;                // where the value was read
+  std::size_t end_offset = 0;            // where a container closed
 };
 
 struct ReadError {
@@ -181,14 +181,22 @@ class TreeBuilder {
 
 std::string describe(const Node& n) {
   switch (n.kind) {
-    case Node::Kind::Null: return "null";
-    case Node::Kind::Bool: return n.boolean ? "boolean `true`" : "boolean `false`";
-    case Node::Kind::Int: return "integer `" + std::to_string(n.integer) + "`";
-    case Node::Kind::Uint: return "integer `" + std::to_string(n.unsigned_integer) + "`";
-    case Node::Kind::Float: return "floating point `" + n.text + "`";
-    case Node::Kind::String: return "string \"" + n.text + "\"";
-    case Node::Kind::Array: return "sequence";
-    case Node::Kind::Object: return "map";
+    case Node::Kind::Null:
+      return "null";
+    case Node::Kind::Bool:
+      return n.boolean ? "boolean `true`" : "boolean `false`";
+    case Node::Kind::Int:
+      return "integer `" + std::to_string(n.integer) + "`";
+    case Node::Kind::Uint:
+      return "integer `" + std::to_string(n.unsigned_integer) + "`";
+    case Node::Kind::Float:
+      return "floating point `" + n.text + "`";
+    case Node::Kind::String:
+      return "string \"" + n.text + "\"";
+    case Node::Kind::Array:
+      return "sequence";
+    case Node::Kind::Object:
+      return "map";
   }
   return "value";
 }
@@ -217,12 +225,15 @@ std::vector<std::string> read_texts(const Node& n) {
 
 std::int64_t read_i64(const Node& n) {
   switch (n.kind) {
-    case Node::Kind::Int: return n.integer;
+    case Node::Kind::Int:
+      return n.integer;
     case Node::Kind::Uint:
-      if (n.unsigned_integer <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      if (n.unsigned_integer <=
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return static_cast<std::int64_t>(n.unsigned_integer);
       fail("invalid value: " + describe(n) + ", expected i64", n.offset);
-    default: wrong_type(n, "i64");
+    default:
+      wrong_type(n, "i64");
   }
 }
 
@@ -261,8 +272,7 @@ void read_record(const Node& node, std::span<const FieldSpec<R>> fields, std::st
     for (std::size_t m = 0; m < node.keys.size(); ++m) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
         if (fields[f].name != node.keys[m]) continue;
-        if (seen[f])
-          fail("duplicate field `" + node.keys[m] + "`", node.key_offsets[m]);
+        if (seen[f]) fail("duplicate field `" + node.keys[m] + "`", node.key_offsets[m]);
         seen[f] = true;
         fields[f].read(node.items[m], out);
         break;
@@ -325,8 +335,8 @@ std::vector<PluralRule> read_plural_rules(const Node& n) {
 
 // The texts index these lists by weekday and month; a short list is refused
 // here instead of being read past its end later.
-void require_entries(const std::vector<std::string>& list, std::size_t needed,
-                     std::string_view key, const Node& node) {
+void require_entries(const std::vector<std::string>& list, std::size_t needed, std::string_view key,
+                     const Node& node) {
   if (list.size() < needed)
     fail("invalid length " + std::to_string(list.size()) + ", expected at least " +
              std::to_string(needed) + " entries in `" + std::string(key) + "`",
@@ -336,10 +346,8 @@ void require_entries(const std::vector<std::string>& list, std::size_t needed,
 void read_date_words(const Node& node, DateWords& out) {
   static constexpr std::array<FieldSpec<DateWords>, 11> kFields{{
       {"weekdays", false, [](const Node& n, DateWords& r) { r.weekdays = read_texts(n); }},
-      {"weekdaysTile", false,
-       [](const Node& n, DateWords& r) { r.weekdaysTile = read_texts(n); }},
-      {"weekdaysLong", false,
-       [](const Node& n, DateWords& r) { r.weekdaysLong = read_texts(n); }},
+      {"weekdaysTile", false, [](const Node& n, DateWords& r) { r.weekdaysTile = read_texts(n); }},
+      {"weekdaysLong", false, [](const Node& n, DateWords& r) { r.weekdaysLong = read_texts(n); }},
       {"months", false, [](const Node& n, DateWords& r) { r.months = read_texts(n); }},
       {"monthsLong", false, [](const Node& n, DateWords& r) { r.monthsLong = read_texts(n); }},
       {"am", false, [](const Node& n, DateWords& r) { r.am = read_text(n); }},
@@ -357,31 +365,52 @@ void read_date_words(const Node& node, DateWords& out) {
   require_entries(out.monthsLong, 12, "monthsLong", node);
 }
 
-#define TAV_TEXT(key) \
-  {#key, false, [](const Node& n, Formats& r) { r.key = read_text(n); }}
+#define TAV_TEXT(key)                                                    \
+  {                                                                      \
+#key, false, [](const Node& n, Formats& r) { r.key = read_text(n); } \
+  }
 // Optional templates have no default: in the array form they must be given, as text or null.
-#define TAV_OPTIONAL_TEXT(key) \
-  {#key, false, [](const Node& n, Formats& r) { r.key = read_optional_text(n); }}
+#define TAV_OPTIONAL_TEXT(key)                                                    \
+  {                                                                               \
+#key, false, [](const Node& n, Formats& r) { r.key = read_optional_text(n); } \
+  }
 
 void read_formats(const Node& node, Formats& out) {
   static constexpr std::array<FieldSpec<Formats>, 35> kFields{{
-      TAV_TEXT(time12),           TAV_TEXT(time12Bare),
-      TAV_TEXT(time24),           TAV_TEXT(range),
-      TAV_OPTIONAL_TEXT(range12Shared), TAV_TEXT(rangeOnDay),
-      TAV_TEXT(rangeCrossing),    TAV_TEXT(dayNav),
-      TAV_TEXT(date),             TAV_TEXT(dateYear),
-      TAV_TEXT(signPlus),         TAV_TEXT(signMinus),
-      TAV_TEXT(diffSame),         TAV_TEXT(diffH),
-      TAV_TEXT(diffM),            TAV_TEXT(diffHM),
-      TAV_TEXT(diffDay),          TAV_TEXT(durationHM),
-      TAV_TEXT(listSep),          TAV_TEXT(copyFullLine),
-      TAV_TEXT(copyFullCrossing), TAV_TEXT(copyShortTime),
-      TAV_TEXT(copyShortTimeMin), TAV_TEXT(copyShortRange),
-      TAV_OPTIONAL_TEXT(copyShortShared12), TAV_TEXT(copyShortRange12),
-      TAV_TEXT(copyShortCrossing), TAV_TEXT(copyOneLineItem),
-      TAV_TEXT(copyOneLineDay),   TAV_TEXT(copyDaySep),
-      TAV_TEXT(calTime12),        TAV_TEXT(calTime12Min),
-      TAV_TEXT(calRange),         TAV_TEXT(calCrossing),
+      TAV_TEXT(time12),
+      TAV_TEXT(time12Bare),
+      TAV_TEXT(time24),
+      TAV_TEXT(range),
+      TAV_OPTIONAL_TEXT(range12Shared),
+      TAV_TEXT(rangeOnDay),
+      TAV_TEXT(rangeCrossing),
+      TAV_TEXT(dayNav),
+      TAV_TEXT(date),
+      TAV_TEXT(dateYear),
+      TAV_TEXT(signPlus),
+      TAV_TEXT(signMinus),
+      TAV_TEXT(diffSame),
+      TAV_TEXT(diffH),
+      TAV_TEXT(diffM),
+      TAV_TEXT(diffHM),
+      TAV_TEXT(diffDay),
+      TAV_TEXT(durationHM),
+      TAV_TEXT(listSep),
+      TAV_TEXT(copyFullLine),
+      TAV_TEXT(copyFullCrossing),
+      TAV_TEXT(copyShortTime),
+      TAV_TEXT(copyShortTimeMin),
+      TAV_TEXT(copyShortRange),
+      TAV_OPTIONAL_TEXT(copyShortShared12),
+      TAV_TEXT(copyShortRange12),
+      TAV_TEXT(copyShortCrossing),
+      TAV_TEXT(copyOneLineItem),
+      TAV_TEXT(copyOneLineDay),
+      TAV_TEXT(copyDaySep),
+      TAV_TEXT(calTime12),
+      TAV_TEXT(calTime12Min),
+      TAV_TEXT(calRange),
+      TAV_TEXT(calCrossing),
       TAV_TEXT(copyCalendarLine),
   }};
   // In the object form a missing optional template is simply absent.
@@ -407,7 +436,8 @@ StrValue read_str_value(const Node& n) {
     if (all_texts) {
       PluralForms forms;
       // A repeated category replaces the earlier one.
-      for (std::size_t i = 0; i < n.keys.size(); ++i) forms.insert_or_assign(n.keys[i], n.items[i].text);
+      for (std::size_t i = 0; i < n.keys.size(); ++i)
+        forms.insert_or_assign(n.keys[i], n.items[i].text);
       return forms;
     }
   }
@@ -456,11 +486,12 @@ LangFileRead read_lang_file(std::string_view text) {
   const char* begin = text.data();
   const char* read_up_to = begin;
   TreeBuilder builder(begin, &read_up_to);
-  const bool parsed = nlohmann::json::sax_parse(CountingIterator(begin, &read_up_to),
-                                                CountingIterator(begin + text.size(), &read_up_to),
-                                                &builder);
+  const bool parsed =
+      nlohmann::json::sax_parse(CountingIterator(begin, &read_up_to),
+                                CountingIterator(begin + text.size(), &read_up_to), &builder);
   if (!parsed) {
-    ReadError e = builder.error().value_or(ReadError{"syntax error", static_cast<std::size_t>(read_up_to - begin)});
+    ReadError e = builder.error().value_or(
+        ReadError{"syntax error", static_cast<std::size_t>(read_up_to - begin)});
     return {std::nullopt, with_position(std::move(e.message), text, e.offset)};
   }
   const Node root = builder.take_root();

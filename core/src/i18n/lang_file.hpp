@@ -22,7 +22,7 @@ struct LangInfo {
   std::string name;
   std::string shortName;  // "short" in the file; may be empty
   std::string englishName;
-  std::string dir;        // "rtl" makes the language right-to-left
+  std::string dir;  // "rtl" makes the language right-to-left
 };
 
 struct IntRange {
@@ -92,7 +92,9 @@ struct Formats {
 // Lets the text maps be searched with a string_view, without a copy of the key.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 template <class V>
 using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;

@@ -40,7 +40,8 @@ std::set<std::string> placeholders(const std::string& text) {
   for (std::size_t open = text.find('{'); open != std::string::npos;
        open = text.find('{', open + 1)) {
     std::size_t end = open + 1;
-    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+    while (end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
       ++end;
     if (end > open + 1 && end < text.size() && text[end] == '}')
       out.insert(text.substr(open, end - open + 1));
@@ -137,8 +138,7 @@ TEST(ReadLangFile, Refusals) {
     const char* error;
   };
   const Case cases[] = {
-      {"missing template", [](Json& d) { d["formats"].erase("time12"); },
-       "missing field `time12`"},
+      {"missing template", [](Json& d) { d["formats"].erase("time12"); }, "missing field `time12`"},
       {"missing identity", [](Json& d) { d.erase("language"); }, "missing field `language`"},
       {"null required template", [](Json& d) { d["formats"]["time12"] = nullptr; },
        "invalid type: null, expected a string"},
@@ -148,14 +148,19 @@ TEST(ReadLangFile, Refusals) {
        "data did not match any variant of untagged enum StrValue"},
       {"plural form not text", [](Json& d) { d["strings"]["copy.toast"]["one"] = 1; },
        "data did not match any variant of untagged enum StrValue"},
-      {"three-number pair", [](Json& d) { d["plural"][0]["mod100"] = {3, 10, 12}; },
+      {"three-number pair",
+       [](Json& d) {
+         d["plural"][0]["mod100"] = {3, 10, 12};
+       },
        "an array of length 2"},
       {"fraction", [](Json& d) { d["plural"][0]["is"] = {1.5}; }, "floating point `1.5`"},
       {"exponent", [](Json& d) { d["plural"][0]["is"] = {1e3}; }, "floating point"},
       {"record of wrong type", [](Json& d) { d["date"] = "x"; }, "expected struct DateWords"},
-      {"list of wrong type", [](Json& d) { d["date"]["months"] = "Jan"; },
-       "expected a sequence"},
-      {"short identity array", [](Json& d) { d["language"] = {"en", "English"}; },
+      {"list of wrong type", [](Json& d) { d["date"]["months"] = "Jan"; }, "expected a sequence"},
+      {"short identity array",
+       [](Json& d) {
+         d["language"] = {"en", "English"};
+       },
        "expected struct LangInfo with 5 elements"},
       {"short weekday list", [](Json& d) { d["date"]["weekdays"].erase(6); },
        "expected at least 7 entries in `weekdays`"},

@@ -40,8 +40,8 @@ std::optional<Language> english_variant(const nlohmann::ordered_json& identity) 
 }
 
 TEST(MakeLanguage, ShortLabelAndDirection) {
-  auto without_short = english_variant(
-      {{"code", "xé"}, {"name", "X"}, {"englishName", "X"}, {"dir", "RTL"}});
+  auto without_short =
+      english_variant({{"code", "xé"}, {"name", "X"}, {"englishName", "X"}, {"dir", "RTL"}});
   ASSERT_TRUE(without_short);
   EXPECT_EQ(without_short->shortLabel, "XÉ");  // Unicode upper case of the code
   EXPECT_FALSE(without_short->rtl);            // only exactly "rtl" is right-to-left
@@ -59,7 +59,8 @@ TEST(MakeLanguage, ShortLabelIgnoresTheUserLocale) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
   ASSERT_TRUE(U_SUCCESS(status));
-  auto italian = english_variant({{"code", "it"}, {"name", "I"}, {"englishName", "I"}, {"dir", "ltr"}});
+  auto italian =
+      english_variant({{"code", "it"}, {"name", "I"}, {"englishName", "I"}, {"dir", "ltr"}});
   icu::Locale::setDefault(saved, status);
   ASSERT_TRUE(italian);
   EXPECT_EQ(italian->shortLabel, "IT");
@@ -71,9 +72,14 @@ TEST(Locale, Normalize) {
     const char* out;
   };
   const Case cases[] = {
-      {"ar_EG.UTF-8", "ar"}, {"en-US", "en"},     {"C", "c"},
-      {"  AR ", "ar"},       {"sr@latin", "sr"},  {"\u00a0Ar\u2003\u000b", "ar"},
-      {"", ""},              {"ÄR", "Är"},  // only ASCII letters are lowered
+      {"ar_EG.UTF-8", "ar"},
+      {"en-US", "en"},
+      {"C", "c"},
+      {"  AR ", "ar"},
+      {"sr@latin", "sr"},
+      {"\u00a0Ar\u2003\u000b", "ar"},
+      {"", ""},
+      {"ÄR", "Är"},  // only ASCII letters are lowered
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_locale(c.in), c.out) << c.in;
 }

@@ -41,12 +41,13 @@ bool is_name_char(char c) {
 
 std::string_view plural_category(std::int64_t n, const Language& language) {
   // The magnitude in unsigned arithmetic, so the most negative number has one too.
-  const std::uint64_t a = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n)
-                                : static_cast<std::uint64_t>(n);
+  const std::uint64_t a =
+      n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   for (const PluralRule& rule : language.file.plural) {
     if (rule.is) {
       bool listed = false;
-      for (std::int64_t value : *rule.is) listed = listed || (value >= 0 && static_cast<std::uint64_t>(value) == a);
+      for (std::int64_t value : *rule.is)
+        listed = listed || (value >= 0 && static_cast<std::uint64_t>(value) == a);
       if (!listed) continue;
     }
     if (rule.mod10 && !in_range(a % 10, *rule.mod10)) continue;

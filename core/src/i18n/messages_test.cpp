@@ -33,15 +33,11 @@ TEST(TrIn, ArabicPluralFormsFollowN) {
     const char* expected;
   };
   const Case cases[] = {
-      {"0", "نُسخ لـ0 مدينة"},       // zero has no form of its own: other
-      {"1", "نُسخ لمدينة واحدة"},
-      {"2", "نُسخ لمدينتين"},
-      {"3", "نُسخ لـ3 مدن"},
-      {"5", "نُسخ لـ5 مدن"},
-      {"103", "نُسخ لـ103 مدن"},
-      {"11", "نُسخ لـ11 مدينة"},    // many: other
-      {"100", "نُسخ لـ100 مدينة"},
-      {"abc", "نُسخ لـabc مدينة"},  // not a number counts as 0
+      {"0", "نُسخ لـ0 مدينة"},  // zero has no form of its own: other
+      {"1", "نُسخ لمدينة واحدة"},  {"2", "نُسخ لمدينتين"},
+      {"3", "نُسخ لـ3 مدن"},       {"5", "نُسخ لـ5 مدن"},
+      {"103", "نُسخ لـ103 مدن"},   {"11", "نُسخ لـ11 مدينة"},    // many: other
+      {"100", "نُسخ لـ100 مدينة"}, {"abc", "نُسخ لـabc مدينة"},  // not a number counts as 0
   };
   for (const Case& c : cases)
     EXPECT_EQ(tr_in(arabic(), "copy.toast", {{"n", c.n}}), c.expected) << "n = " << c.n;
@@ -56,12 +52,22 @@ TEST(PluralCategory, ArabicAndEnglishRules) {
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   const Case cases[] = {
-      {0, "zero", "other"},   {1, "one", "one"},     {-1, "one", "one"},
-      {2, "two", "other"},    {3, "few", "other"},   {10, "few", "other"},
-      {110, "few", "other"},  {11, "many", "other"}, {99, "many", "other"},
-      {199, "many", "other"}, {100, "other", "other"}, {102, "other", "other"},
+      {0, "zero", "other"},
+      {1, "one", "one"},
+      {-1, "one", "one"},
+      {2, "two", "other"},
+      {3, "few", "other"},
+      {10, "few", "other"},
+      {110, "few", "other"},
+      {11, "many", "other"},
+      {99, "many", "other"},
+      {199, "many", "other"},
+      {100, "other", "other"},
+      {102, "other", "other"},
       // Magnitudes of the extreme values: 9223372036854775807 and ...808.
-      {kMax, "few", "other"}, {kMin, "few", "other"}, {kMin + 1, "few", "other"},
+      {kMax, "few", "other"},
+      {kMin, "few", "other"},
+      {kMin + 1, "few", "other"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plural_category(c.n, arabic()), c.arabic) << c.n;
@@ -110,8 +116,7 @@ TEST(FillTemplate, PlaceholdersAndStrayBraces) {
       {"{v}", "{a}"},  // a value is never filled again
   };
   for (const Case& c : cases)
-    EXPECT_EQ(fill_template(c.text, {{"a", "1"}, {"n", "7"}, {"v", "{a}"}, {"a", "2"}}),
-              c.expected)
+    EXPECT_EQ(fill_template(c.text, {{"a", "1"}, {"n", "7"}, {"v", "{a}"}, {"a", "2"}}), c.expected)
         << c.text;
 }
 

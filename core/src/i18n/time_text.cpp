@@ -35,7 +35,9 @@ int minute_of(const LocalReading& r) {
   return static_cast<int>(r.ms_of_day % kMsPerHour / kMsPerMinute);
 }
 
-std::size_t weekday_of_day(std::int64_t day) { return static_cast<std::size_t>(floor_mod(day + 4, 7)); }
+std::size_t weekday_of_day(std::int64_t day) {
+  return static_cast<std::size_t>(floor_mod(day + 4, 7));
+}
 
 // The reader guarantees 7 weekday words, so the index is always in range.
 const std::string& weekday_word(const Language& language, std::int64_t day) {
@@ -106,10 +108,9 @@ std::string format_date(const LocalParts& parts, bool show_year, const Language&
 std::string format_day_nav(std::string_view zone, Instant t, const Language& language) {
   const LocalParts parts = local_parts(zone, t);
   const DateWords& words = language.file.date;
-  return fill_template(language.file.formats.dayNav,
-                       {{"wd", words.weekdays[parts.weekday]},
-                        {"d", std::to_string(parts.day)},
-                        {"mon", words.months[parts.month - 1u]}});
+  return fill_template(language.file.formats.dayNav, {{"wd", words.weekdays[parts.weekday]},
+                                                      {"d", std::to_string(parts.day)},
+                                                      {"mon", words.months[parts.month - 1u]}});
 }
 
 std::string format_day_nav_current(std::string_view zone, Instant t) {
@@ -142,8 +143,8 @@ std::string format_range(std::string_view zone, Instant start, Instant end, bool
                          const Language& language) {
   const LocalReading s = read_local(zone, start);
   const LocalReading e = read_local(zone, end);
-  if (std::optional<std::string> shared = format_shared_range(
-          hour_of(s), minute_of(s), hour_of(e), minute_of(e), hour12, language))
+  if (std::optional<std::string> shared =
+          format_shared_range(hour_of(s), minute_of(s), hour_of(e), minute_of(e), hour12, language))
     return std::move(*shared);
   return fill_template(language.file.formats.range,
                        {{"a", format_time(hour_of(s), minute_of(s), hour12, language)},
@@ -178,7 +179,8 @@ std::string format_duration(std::int64_t ms, const Language& language) {
   if (rest >= kMsPerMinute / 2) ++m;
   if (rest <= -kMsPerMinute / 2) --m;
   std::string hours;
-  if (m >= 60 || m <= -60) hours = tr_in(language, "duration.hours", {{"n", std::to_string(m / 60)}});
+  if (m >= 60 || m <= -60)
+    hours = tr_in(language, "duration.hours", {{"n", std::to_string(m / 60)}});
   std::string minutes;
   if (m % 60 != 0) minutes = tr_in(language, "duration.minutes", {{"n", std::to_string(m % 60)}});
   if (!hours.empty() && !minutes.empty())
@@ -200,7 +202,9 @@ std::string format_diff(std::string_view reference_zone, std::string_view zone, 
     const std::int64_t magnitude = d < 0 ? -d : d;
     const std::int64_t h = magnitude / 60;
     const std::int64_t m = magnitude % 60;
-    const std::string& tmpl = magnitude < 60 ? formats.diffM : m != 0 ? formats.diffHM : formats.diffH;
+    const std::string& tmpl = magnitude < 60 ? formats.diffM
+                              : m != 0       ? formats.diffHM
+                                             : formats.diffH;
     diff = fill_template(tmpl, {{"sign", d > 0 ? formats.signPlus : formats.signMinus},
                                 {"h", std::to_string(h)},
                                 {"m", std::to_string(m)}});
@@ -210,8 +214,8 @@ std::string format_diff(std::string_view reference_zone, std::string_view zone, 
                        {{"diff", std::move(diff)}, {"wd", weekday_word(language, here.day)}});
 }
 
-std::string format_selection_summary(std::string_view zone, Instant start, Instant end,
-                                     bool hour12, Instant now, const Language& language) {
+std::string format_selection_summary(std::string_view zone, Instant start, Instant end, bool hour12,
+                                     Instant now, const Language& language) {
   const LocalParts parts = local_parts(zone, start);
   const bool show_year = parts.year != local_parts(zone, now).year;
   // The separator is the same in every language.

@@ -26,8 +26,8 @@ struct TimeParts {
 struct LocalParts {
   std::int32_t year = 1970;
   OffsetMinutes offset = 0;
-  std::uint8_t month = 1;    // 1 to 12
-  std::uint8_t day = 1;      // 1 to 31
+  std::uint8_t month = 1;  // 1 to 12
+  std::uint8_t day = 1;    // 1 to 31
   std::uint8_t hour = 0;
   std::uint8_t minute = 0;
   std::uint8_t weekday = 4;  // 0 = Sunday
@@ -69,7 +69,7 @@ std::string format_duration(std::int64_t ms, const Language& language);
 std::string format_diff(std::string_view reference_zone, std::string_view zone, Instant t,
                         const Language& language);
 // "9:00 – 11:30 AM · Mon 3 Jun · 2 h 30 min"
-std::string format_selection_summary(std::string_view zone, Instant start, Instant end,
-                                     bool hour12, Instant now, const Language& language);
+std::string format_selection_summary(std::string_view zone, Instant start, Instant end, bool hour12,
+                                     Instant now, const Language& language);
 
 }  // namespace tav

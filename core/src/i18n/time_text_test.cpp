@@ -30,10 +30,8 @@ TEST(TimeText, ClockTimesOnBothClocks) {
     const char* ar12;
   };
   const Case cases[] = {
-      {15, 5, "3:05 PM", "15:05", "3:05 م"},
-      {0, 30, "12:30 AM", "00:30", "12:30 ص"},
-      {12, 0, "12:00 PM", "12:00", "12:00 م"},
-      {7, 9, "7:09 AM", "07:09", "7:09 ص"},
+      {15, 5, "3:05 PM", "15:05", "3:05 م"},    {0, 30, "12:30 AM", "00:30", "12:30 ص"},
+      {12, 0, "12:00 PM", "12:00", "12:00 م"},  {7, 9, "7:09 AM", "07:09", "7:09 ص"},
       {23, 59, "11:59 PM", "23:59", "11:59 م"},
   };
   for (const Case& c : cases) {
@@ -105,8 +103,7 @@ TEST(RangeText, DayContextAndMidnight) {
   EXPECT_EQ(format_range_label(zone, mon_23, tue_01, false, mon_22, ar()),
             "23:00 الاثنين – 01:00 الثلاثاء");
   // Ending exactly at midnight stays on the start's day.
-  EXPECT_EQ(format_range_label(zone, mon_22, midnight, true, mon_22, en()),
-            "10:00 PM – 12:00 AM");
+  EXPECT_EQ(format_range_label(zone, mon_22, midnight, true, mon_22, en()), "10:00 PM – 12:00 AM");
   EXPECT_EQ(format_range_label(zone, mon_22, midnight, true, tue_01, en()),
             "10:00 PM – 12:00 AM · Mon");
 }
@@ -175,7 +172,8 @@ TEST(DiffText, NamesTheWeekdayWhenTheLocalDateDiffers) {
   const Instant t = at("Europe/London", 2024, 6, 3, 20, 0);
   EXPECT_EQ(format_diff("Europe/London", "Asia/Tokyo", t, en()), "+8h · Tue");
   EXPECT_EQ(format_diff("Asia/Tokyo", "Europe/London", t, en()), "\u22128h · Mon");
-  EXPECT_EQ(format_diff("Europe/London", "Asia/Tokyo", t, ar()), ar_diff("+8", "س") + " · الثلاثاء");
+  EXPECT_EQ(format_diff("Europe/London", "Asia/Tokyo", t, ar()),
+            ar_diff("+8", "س") + " · الثلاثاء");
 }
 
 TEST(SummaryText, RangeDateAndDuration) {

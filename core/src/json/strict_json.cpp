@@ -139,8 +139,8 @@ StrictJson parse_strict_json(std::string_view text, int max_depth) {
     return result;
   }
   StrictBuilder builder(max_depth);
-  const bool read = Json::sax_parse(text.begin(), text.end(), &builder,
-                                    Json::input_format_t::json, /*strict=*/true,
+  const bool read = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,
+                                    /*strict=*/true,
                                     /*ignore_comments=*/false);
   if (read) {
     result.value = std::move(builder.root());

@@ -26,7 +26,8 @@ TEST(StrictJson, SameKeyInDifferentObjectsIsFine) {
 TEST(StrictJson, RepeatedKeyFoundInObjectsOfAnySize) {
   for (int members : {2, 15, 16, 17, 40}) {
     std::string object = "{";
-    for (int i = 0; i < members; ++i) object += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    for (int i = 0; i < members; ++i)
+      object += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
     const StrictJson distinct = parse_strict_json(object + "\"last\": 0}", 8);
     ASSERT_TRUE(distinct.value) << members << ": " << distinct.error;
     EXPECT_EQ(distinct.value->size(), static_cast<std::size_t>(members) + 1);

@@ -27,8 +27,8 @@ TileLabelPlacement place_tile_label(bool line_present, double tile_width, double
   if (!line_present) return {false, centred};
 
   for (Pass pass : {Pass{3, 2}, Pass{2, 1}}) {
-    const bool clear = centred + w <= line_x - pass.gap + 1e-9 ||
-                       centred >= line_x + pass.gap - 1e-9;
+    const bool clear =
+        centred + w <= line_x - pass.gap + 1e-9 || centred >= line_x + pass.gap - 1e-9;
     if (centred >= pass.margin && clear) return {false, centred};
 
     const double left_lo = pass.margin, left_hi = line_x - pass.gap;

@@ -56,13 +56,15 @@ TEST(InSecondHalf, SplitsEachTileAtItsCentre) {
     bool second;
   };
   const Case cases[] = {
-      {4, 19.9, 169, false}, {4, 20, 169, true},
-      {4, 41, 169, true},    // the gap after tile 0 counts for tile 0
-      {4, 43, 169, false},   // tile 1 starts at 43, centre 63
+      {4, 19.9, 169, false},
+      {4, 20, 169, true},
+      {4, 41, 169, true},   // the gap after tile 0 counts for tile 0
+      {4, 43, 169, false},  // tile 1 starts at 43, centre 63
       {4, 63, 169, true},
       {4, 1000, 169, true},  // clamped to the last tile
       {4, -50, 169, false},  // clamped to the first tile
-      {0, 100, 169, false},  {4, 100, 0, false},
+      {0, 100, 169, false},
+      {4, 100, 0, false},
       {4, std::numeric_limits<double>::quiet_NaN(), 169, false},
       {4, std::numeric_limits<double>::infinity(), 169, true},
   };
@@ -92,8 +94,8 @@ TEST(FlowLayout, WideChildStaysFirstOnItsLineNarrowed) {
 
   // A negative width narrows every child to nothing, one per line.
   const FlowLayout negative = flow_layout(sizes, -5, 4, 2);
-  EXPECT_THAT(negative.rects, ElementsAre(FlowRect{0, 0, 0, 10}, FlowRect{0, 12, 0, 10},
-                                          FlowRect{0, 24, 0, 12}));
+  EXPECT_THAT(negative.rects,
+              ElementsAre(FlowRect{0, 0, 0, 10}, FlowRect{0, 12, 0, 10}, FlowRect{0, 24, 0, 12}));
 }
 
 TEST(FlowLayout, HugeSizesDoNotOverflow) {

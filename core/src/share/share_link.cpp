@@ -21,7 +21,15 @@ using GText = std::unique_ptr<gchar, GFreeDeleter>;
 bool is_unreserved(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '!': case '\'': case '(': case ')': case '*': case '-': case '.': case '_': case '~':
+    case '!':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
       return true;
     default:
       return false;

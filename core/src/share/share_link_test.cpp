@@ -62,12 +62,9 @@ TEST(PercentEncode, KeepsUnreservedAndEscapesEveryOtherByte) {
 
 TEST(Slugify, DecomposesDropsMarksLowersAndHyphenatesWhiteSpace) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"São Paulo", "sao-paulo"},
-      {"  New \t York\u00A0City ", "new-york-city"},
-      {"St. John's", "st.-john's"},
-      {"ÅLESUND", "alesund"},
-      {"Zürich", "zurich"},
-      {"", ""},
+      {"São Paulo", "sao-paulo"},   {"  New \t York\u00A0City ", "new-york-city"},
+      {"St. John's", "st.-john's"}, {"ÅLESUND", "alesund"},
+      {"Zürich", "zurich"},         {"", ""},
   };
   for (const auto& [text, slug] : cases) EXPECT_EQ(slugify(text), slug) << text;
 }
@@ -118,8 +115,8 @@ TEST(CityToken, ReadsBackThroughAFormDecoder) {
 }
 
 TEST(ShareUrl, CitiesAndHomeWithoutSelection) {
-  Engine engine = engine_with({entry("Berlin", "Europe/Berlin"), entry("New York", "America/New_York"),
-                               entry("Tokyo", "Asia/Tokyo")},
+  Engine engine = engine_with({entry("Berlin", "Europe/Berlin"),
+                               entry("New York", "America/New_York"), entry("Tokyo", "Asia/Tokyo")},
                               1);
   EXPECT_EQ(share_url(kBase, engine, 1, std::nullopt),
             "https://tavimoren.app/?c=berlin,New+York~America/New_York,tokyo&h=1");
@@ -127,8 +124,8 @@ TEST(ShareUrl, CitiesAndHomeWithoutSelection) {
             "https://tavimoren.app/?c=berlin,New+York~America/New_York,tokyo");
   EXPECT_EQ(share_url(kBase, engine_with({}), 0, std::nullopt), "https://tavimoren.app/?c=");
 
-  Engine commas = engine_with({entry("Mianzhu, Deyang, Sichuan", "Asia/Shanghai"),
-                               entry("Berlin", "Europe/Berlin")});
+  Engine commas = engine_with(
+      {entry("Mianzhu, Deyang, Sichuan", "Asia/Shanghai"), entry("Berlin", "Europe/Berlin")});
   EXPECT_EQ(share_url(kBase, commas, 0, std::nullopt),
             "https://tavimoren.app/?c=Mianzhu%2C+Deyang%2C+Sichuan~Asia/Shanghai,berlin");
 }
@@ -165,7 +162,8 @@ TEST(ShareUrl, SelectionWritesTimeLengthAndRow) {
     EXPECT_EQ(params.count("d") ? params.at("d") : "", c.d) << c.length_ms;
     EXPECT_EQ(params.count("p") ? params.at("p") : "", c.p) << c.row;
   }
-  EXPECT_EQ(share_url(kBase, engine, 1, Selection{kJan5At0800Utc + 59'999, kJan5At0800Utc + 5'400'000, 0}),
+  EXPECT_EQ(share_url(kBase, engine, 1,
+                      Selection{kJan5At0800Utc + 59'999, kJan5At0800Utc + 5'400'000, 0}),
             "https://tavimoren.app/?c=berlin,tokyo,paris&h=1&t=2026-01-05T08:00Z&d=89&p=0");
 }
 

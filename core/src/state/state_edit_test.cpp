@@ -44,13 +44,15 @@ TEST(DefaultState, HomeCityThenTheSamplesOfOtherZones) {
     const char* home_zone;
     std::vector<std::string> other_zones;
   };
-  const std::vector<std::string> all = {"America/Los_Angeles", "America/New_York",
-                                        "Europe/London", "Asia/Kolkata", "Asia/Tokyo"};
+  const std::vector<std::string> all = {"America/Los_Angeles", "America/New_York", "Europe/London",
+                                        "Asia/Kolkata", "Asia/Tokyo"};
   const Case cases[] = {
       {"Europe/Berlin", "Europe/Berlin", all},
-      {"Asia/Tokyo", "Asia/Tokyo",
+      {"Asia/Tokyo",
+       "Asia/Tokyo",
        {"America/Los_Angeles", "America/New_York", "Europe/London", "Asia/Kolkata"}},
-      {"America/New_York", "America/New_York",
+      {"America/New_York",
+       "America/New_York",
        {"America/Los_Angeles", "Europe/London", "Asia/Kolkata", "Asia/Tokyo"}},
       // Legacy names are not mapped, so Bengaluru stays.
       {"Asia/Calcutta", "Asia/Calcutta", all},
@@ -129,8 +131,8 @@ TEST(RemoveCity, KeepsTheSameHomeWherePossible) {
   const Case cases[] = {
       {2, 0, {"B", "C"}, 1},  // the home city moves up with its index
       {0, 2, {"A", "B"}, 0},
-      {2, 2, {"A", "B"}, 0},  // the last city was home: the first takes over
-      {1, 1, {"A", "C"}, 1},  // the home city's successor takes its place
+      {2, 2, {"A", "B"}, 0},       // the last city was home: the first takes over
+      {1, 1, {"A", "C"}, 1},       // the home city's successor takes its place
       {1, 3, {"A", "B", "C"}, 1},  // out of range: nothing changes
   };
   for (const Case& c : cases) {
@@ -170,8 +172,16 @@ TEST(AddTag, TrimsCutsAndRefuses) {
       {std::string(30, 'a'), std::string(24, 'a')},
       {"ab  " + std::string(21, 'c'), "ab  " + std::string(20, 'c')},
       // Characters, not bytes: 25 two-byte letters keep 24 of them.
-      {[] { std::string s; for (int i = 0; i < 25; ++i) s += "\u00E9"; return s; }(),
-       [] { std::string s; for (int i = 0; i < 24; ++i) s += "\u00E9"; return s; }()},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 25; ++i) s += "\u00E9";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 24; ++i) s += "\u00E9";
+         return s;
+       }()},
       // The cut is not trimmed again.
       {std::string(23, 'x') + " y", std::string(23, 'x') + " "},
   };

@@ -128,13 +128,27 @@ void append_escaped(std::string& out, std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -199,9 +213,12 @@ std::string_view theme_text(std::optional<Theme> theme) {
 
 std::string_view copy_format_text(CopyFormat format) {
   switch (format) {
-    case CopyFormat::oneLine: return "oneLine";
-    case CopyFormat::calendar: return "calendar";
-    case CopyFormat::full: break;
+    case CopyFormat::oneLine:
+      return "oneLine";
+    case CopyFormat::calendar:
+      return "calendar";
+    case CopyFormat::full:
+      break;
   }
   return "full";
 }
@@ -285,7 +302,8 @@ std::string serialize_state(const AppState& state) {
       } else {
         out += "[";
         for (std::size_t j = 0; j < city.tags.size(); ++j) {
-          out += j == 0 ? "\n        {\n          \"kind\": " : ",\n        {\n          \"kind\": ";
+          out +=
+              j == 0 ? "\n        {\n          \"kind\": " : ",\n        {\n          \"kind\": ";
           append_escaped(out, tag_kind_text(city.tags[j].kind));
           out += ",\n          \"label\": ";
           append_escaped(out, city.tags[j].label);

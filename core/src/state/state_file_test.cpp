@@ -84,7 +84,8 @@ class StateDir : public ::testing::Test {
   // The folder's entry names, sorted: shows a temporary file left behind.
   static std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -113,7 +114,9 @@ TEST(StateFileLayout, EscapesOnlyQuotesBackslashesAndControls) {
   AppState state;
   state.cities.push_back({"Qu\"o\\te\n\x01 \xC3\xA9\xE2\x80\xA8/", "UTC", {}});
   const std::string text = serialize_state(state);
-  EXPECT_NE(text.find(R"("Qu\"o\\te\n\u0001 )" "\xC3\xA9\xE2\x80\xA8/\""), std::string::npos)
+  EXPECT_NE(text.find(R"("Qu\"o\\te\n\u0001 )"
+                      "\xC3\xA9\xE2\x80\xA8/\""),
+            std::string::npos)
       << text;
   EXPECT_EQ(parse_state(text), state);
 }
@@ -246,14 +249,25 @@ TEST(StatePath, FollowsTheConfigurationVariables) {
       {"/raw\xFF", nullptr, "/raw\xFF/tavimoren/state.json"},
   };
   for (const Case& c : cases) {
-    if (c.config) ::setenv("XDG_CONFIG_HOME", c.config, 1); else ::unsetenv("XDG_CONFIG_HOME");
-    if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
+    if (c.config)
+      ::setenv("XDG_CONFIG_HOME", c.config, 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+    if (c.home)
+      ::setenv("HOME", c.home, 1);
+    else
+      ::unsetenv("HOME");
     EXPECT_EQ(state_path().native(), c.expected);
   }
 
-  if (saved_config) ::setenv("XDG_CONFIG_HOME", config_copy.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
-  if (saved_home) ::setenv("HOME", home_copy.c_str(), 1); else ::unsetenv("HOME");
+  if (saved_config)
+    ::setenv("XDG_CONFIG_HOME", config_copy.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  if (saved_home)
+    ::setenv("HOME", home_copy.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 TEST_F(StateDir, SaveCreatesDirectoriesAndRoundTrips) {
@@ -359,8 +373,8 @@ TEST_F(StateDir, SaveThroughSymbolicLinksUpdatesTheTargetAndKeepsTheLinks) {
   const fs::path hop = dir_ / "dotfiles" / "current.json";
   const fs::path path = dir_ / "config" / "tavimoren" / "state.json";
   write(real, "{\"cities\": []}");
-  fs::create_symlink("tavimoren/state.json", hop);                     // relative to its folder
-  fs::create_symlink("../../dotfiles/current.json", path);             // a chain of two links
+  fs::create_symlink("tavimoren/state.json", hop);          // relative to its folder
+  fs::create_symlink("../../dotfiles/current.json", path);  // a chain of two links
 
   const AppState state = berlin_and_new_york();
   ASSERT_FALSE(save_state(state, path));

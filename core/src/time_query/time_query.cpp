@@ -22,8 +22,14 @@ struct DayWord {
   int days;
 };
 constexpr auto kRelativeDays = std::to_array<DayWord>({
-    {"today", 0}, {"tonight", 0}, {"tomorrow", 1}, {"tomorow", 1}, {"tommorow", 1},
-    {"tmrw", 1}, {"tmr", 1}, {"yesterday", -1},
+    {"today", 0},
+    {"tonight", 0},
+    {"tomorrow", 1},
+    {"tomorow", 1},
+    {"tommorow", 1},
+    {"tmrw", 1},
+    {"tmr", 1},
+    {"yesterday", -1},
 });
 
 struct NumberedWord {
@@ -31,15 +37,30 @@ struct NumberedWord {
   int number;
 };
 constexpr auto kWeekdays = std::to_array<NumberedWord>({
-    {"sun", 0}, {"sunday", 0}, {"mon", 1}, {"monday", 1}, {"tue", 2}, {"tues", 2},
-    {"tuesday", 2}, {"wed", 3}, {"weds", 3}, {"wednesday", 3}, {"thu", 4}, {"thur", 4},
-    {"thurs", 4}, {"thursday", 4}, {"fri", 5}, {"friday", 5}, {"sat", 6}, {"saturday", 6},
+    {"sun", 0},
+    {"sunday", 0},
+    {"mon", 1},
+    {"monday", 1},
+    {"tue", 2},
+    {"tues", 2},
+    {"tuesday", 2},
+    {"wed", 3},
+    {"weds", 3},
+    {"wednesday", 3},
+    {"thu", 4},
+    {"thur", 4},
+    {"thurs", 4},
+    {"thursday", 4},
+    {"fri", 5},
+    {"friday", 5},
+    {"sat", 6},
+    {"saturday", 6},
 });
 constexpr auto kMonths = std::to_array<NumberedWord>({
-    {"jan", 1}, {"january", 1}, {"feb", 2}, {"february", 2}, {"mar", 3}, {"march", 3},
-    {"apr", 4}, {"april", 4}, {"may", 5}, {"jun", 6}, {"june", 6}, {"jul", 7},
-    {"july", 7}, {"aug", 8}, {"august", 8}, {"sep", 9}, {"sept", 9}, {"september", 9},
-    {"oct", 10}, {"october", 10}, {"nov", 11}, {"november", 11}, {"dec", 12}, {"december", 12},
+    {"jan", 1},  {"january", 1},  {"feb", 2},    {"february", 2},  {"mar", 3},  {"march", 3},
+    {"apr", 4},  {"april", 4},    {"may", 5},    {"jun", 6},       {"june", 6}, {"jul", 7},
+    {"july", 7}, {"aug", 8},      {"august", 8}, {"sep", 9},       {"sept", 9}, {"september", 9},
+    {"oct", 10}, {"october", 10}, {"nov", 11},   {"november", 11}, {"dec", 12}, {"december", 12},
 });
 
 struct ZoneWord {
@@ -47,21 +68,37 @@ struct ZoneWord {
   std::string_view zone;
 };
 constexpr auto kZoneWords = std::to_array<ZoneWord>({
-    {"utc", "UTC"}, {"gmt", "UTC"}, {"z", "UTC"},
-    {"et", "America/New_York"}, {"est", "America/New_York"}, {"edt", "America/New_York"},
-    {"ct", "America/Chicago"}, {"cst", "America/Chicago"}, {"cdt", "America/Chicago"},
-    {"mt", "America/Denver"}, {"mst", "America/Denver"}, {"mdt", "America/Denver"},
-    {"pt", "America/Los_Angeles"}, {"pst", "America/Los_Angeles"}, {"pdt", "America/Los_Angeles"},
-    {"akst", "America/Anchorage"}, {"akdt", "America/Anchorage"},
+    {"utc", "UTC"},
+    {"gmt", "UTC"},
+    {"z", "UTC"},
+    {"et", "America/New_York"},
+    {"est", "America/New_York"},
+    {"edt", "America/New_York"},
+    {"ct", "America/Chicago"},
+    {"cst", "America/Chicago"},
+    {"cdt", "America/Chicago"},
+    {"mt", "America/Denver"},
+    {"mst", "America/Denver"},
+    {"mdt", "America/Denver"},
+    {"pt", "America/Los_Angeles"},
+    {"pst", "America/Los_Angeles"},
+    {"pdt", "America/Los_Angeles"},
+    {"akst", "America/Anchorage"},
+    {"akdt", "America/Anchorage"},
     {"hst", "Pacific/Honolulu"},
-    {"ast", "America/Halifax"}, {"adt", "America/Halifax"},
-    {"nst", "America/St_Johns"}, {"ndt", "America/St_Johns"},
+    {"ast", "America/Halifax"},
+    {"adt", "America/Halifax"},
+    {"nst", "America/St_Johns"},
+    {"ndt", "America/St_Johns"},
     {"brt", "America/Sao_Paulo"},
     {"art", "America/Argentina/Buenos_Aires"},
-    {"wet", "Europe/Lisbon"}, {"west", "Europe/Lisbon"},
+    {"wet", "Europe/Lisbon"},
+    {"west", "Europe/Lisbon"},
     {"bst", "Europe/London"},
-    {"cet", "Europe/Berlin"}, {"cest", "Europe/Berlin"},
-    {"eet", "Europe/Athens"}, {"eest", "Europe/Athens"},
+    {"cet", "Europe/Berlin"},
+    {"cest", "Europe/Berlin"},
+    {"eet", "Europe/Athens"},
+    {"eest", "Europe/Athens"},
     {"msk", "Europe/Moscow"},
     {"wat", "Africa/Lagos"},
     {"cat", "Africa/Maputo"},
@@ -79,9 +116,12 @@ constexpr auto kZoneWords = std::to_array<ZoneWord>({
     {"jst", "Asia/Tokyo"},
     {"kst", "Asia/Seoul"},
     {"awst", "Australia/Perth"},
-    {"acst", "Australia/Adelaide"}, {"acdt", "Australia/Adelaide"},
-    {"aest", "Australia/Sydney"}, {"aedt", "Australia/Sydney"},
-    {"nzst", "Pacific/Auckland"}, {"nzdt", "Pacific/Auckland"},
+    {"acst", "Australia/Adelaide"},
+    {"acdt", "Australia/Adelaide"},
+    {"aest", "Australia/Sydney"},
+    {"aedt", "Australia/Sydney"},
+    {"nzst", "Pacific/Auckland"},
+    {"nzdt", "Pacific/Auckland"},
 });
 
 constexpr auto kPlaceFillers = std::to_array<std::string_view>({"in", "at", "on", "time"});
@@ -97,9 +137,24 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_separator(UChar32 c) {
   switch (c) {
-    case '\t': case '\n': case 0x0B: case 0x0C: case '\r': case ' ': case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-    case '!': case ',': case ';': case '?':
+    case '\t':
+    case '\n':
+    case 0x0B:
+    case 0x0C:
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case '!':
+    case ',':
+    case ';':
+    case '?':
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -109,8 +164,8 @@ bool is_separator(UChar32 c) {
 // Unicode full lower case without regard to the user's locale (a Turkish
 // locale must not change what "ISTANBUL" means).
 std::string lower_case(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX))));
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(
+      text.data(), static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX))));
   u.toLower(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
@@ -189,8 +244,8 @@ TimeMatch match_time(const std::vector<Token>& tokens, std::size_t i) {
     }
     // Two tokens: "3 pm", "3:30 a.m.".
     const bool bare = rest.empty();
-    const bool with_minutes = rest.size() == 3 && (rest[0] == ':' || rest[0] == '.') &&
-                              two_digits(rest.substr(1));
+    const bool with_minutes =
+        rest.size() == 3 && (rest[0] == ':' || rest[0] == '.') && two_digits(rest.substr(1));
     if ((bare || with_minutes) && i + 1 < tokens.size()) {
       if (auto ap = am_pm_suffix(tokens[i + 1].text)) {
         const int minute = with_minutes ? (rest[1] - '0') * 10 + (rest[2] - '0') : 0;
@@ -285,8 +340,8 @@ CheckedDays days_from_civil_checked(std::int64_t year, int month, int day) {
   return {days, exists};
 }
 
-std::optional<std::int64_t> next_valid_year(std::int64_t first_year, std::int64_t last_year, int month,
-                                            int day, std::int64_t today_days) {
+std::optional<std::int64_t> next_valid_year(std::int64_t first_year, std::int64_t last_year,
+                                            int month, int day, std::int64_t today_days) {
   for (std::int64_t year = first_year; year <= last_year; ++year) {
     const CheckedDays checked = days_from_civil_checked(year, month, day);
     if (checked.exists && checked.days >= today_days - 7) return checked.days;
@@ -306,7 +361,8 @@ const QueryPlace* find_place_in_zone(const std::vector<QueryPlace>& places, std:
 }
 
 std::optional<QueryResult> parse_time_query(std::string_view text, const QueryContext& context,
-                                            const Language& language, const PlaceLabel& place_label) {
+                                            const Language& language,
+                                            const PlaceLabel& place_label) {
   // 1. Tokens.
   const std::string lowered = lower_case(text);
   const std::vector<std::string_view> pieces = split_tokens(lowered);
@@ -390,7 +446,8 @@ std::optional<QueryResult> parse_time_query(std::string_view text, const QueryCo
     std::size_t first = i;
     std::size_t last = end;
     auto is_filler = [&](std::size_t k) {
-      return std::find(kPlaceFillers.begin(), kPlaceFillers.end(), tokens[k].text) != kPlaceFillers.end();
+      return std::find(kPlaceFillers.begin(), kPlaceFillers.end(), tokens[k].text) !=
+             kPlaceFillers.end();
     };
     while (first < last && is_filler(first)) ++first;
     while (last > first && is_filler(last - 1)) --last;
@@ -405,7 +462,8 @@ std::optional<QueryResult> parse_time_query(std::string_view text, const QueryCo
 
   // 5. Place.
   std::optional<QueryPlace> place;
-  const ZoneWord* zone_word = place_words.size() == 1 ? find_word(kZoneWords, without_dots(place_words[0])) : nullptr;
+  const ZoneWord* zone_word =
+      place_words.size() == 1 ? find_word(kZoneWords, without_dots(place_words[0])) : nullptr;
   if (place_words.empty()) {
     place = context.home;
   } else if (zone_word) {
@@ -436,8 +494,7 @@ std::optional<QueryResult> parse_time_query(std::string_view text, const QueryCo
   // 6. Date and instant, in the place's zone.
   const std::string_view zone = place->zone;
   const LocalParts today_parts = local_parts(zone, context.now);
-  const std::int64_t today =
-      days_from_civil(today_parts.year, today_parts.month, today_parts.day);
+  const std::int64_t today = days_from_civil(today_parts.year, today_parts.month, today_parts.day);
   const std::int64_t this_year = today_parts.year;
   std::int64_t date_days = today;
   switch (day.kind) {
@@ -475,21 +532,22 @@ std::optional<QueryResult> parse_time_query(std::string_view text, const QueryCo
       format_time(start_parts.hour, start_parts.minute, context.hour12, language);
   const std::string date_text = format_date(start_parts, start_parts.year != this_year, language);
   const std::string label = place_label ? place_label(place->name, place->zone) : place->name;
-  result.headline = tr_in(language, "query.result",
-                          {{"date", date_text}, {"time", time_text}, {"place", label}});
+  result.headline =
+      tr_in(language, "query.result", {{"date", date_text}, {"time", time_text}, {"place", label}});
   if (canonical_zone_id(context.home.zone) != canonical_zone_id(zone)) {
     const LocalParts home_parts = local_parts(context.home.zone, resolved.instant);
-    result.home_line = tr_in(
-        language, "query.home",
-        {{"wd", std::string(weekday_word(language, home_parts.weekday))},
-         {"time", format_time(home_parts.hour, home_parts.minute, context.hour12, language)},
-         {"place", place_label ? place_label(context.home.name, context.home.zone)
-                               : context.home.name}});
+    result.home_line =
+        tr_in(language, "query.home",
+              {{"wd", std::string(weekday_word(language, home_parts.weekday))},
+               {"time", format_time(home_parts.hour, home_parts.minute, context.hour12, language)},
+               {"place", place_label ? place_label(context.home.name, context.home.zone)
+                                     : context.home.name}});
   }
   if (resolved.shifted) {
-    result.gap_line = tr_in(language, "query.gap",
-                            {{"asked", format_time(time->hour, time->minute, context.hour12, language)},
-                             {"shown", time_text}});
+    result.gap_line =
+        tr_in(language, "query.gap",
+              {{"asked", format_time(time->hour, time->minute, context.hour12, language)},
+               {"shown", time_text}});
   }
   result.place = std::move(*place);
   result.start = resolved.instant;

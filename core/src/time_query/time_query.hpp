@@ -17,7 +17,8 @@ namespace tav {
 
 struct Language;
 
-using PlaceSearch = std::function<std::vector<QueryPlace>(std::string_view text, std::size_t limit)>;
+using PlaceSearch =
+    std::function<std::vector<QueryPlace>(std::string_view text, std::size_t limit)>;
 // Name and zone of a place in, the text to show for it out.
 using PlaceLabel = std::function<std::string(std::string_view name, std::string_view zone)>;
 
@@ -40,7 +41,8 @@ struct QueryResult {
 };
 
 std::optional<QueryResult> parse_time_query(std::string_view text, const QueryContext& context,
-                                            const Language& language, const PlaceLabel& place_label);
+                                            const Language& language,
+                                            const PlaceLabel& place_label);
 
 // Token helpers, exposed for their own tests.
 enum class AmPm { am, pm };
@@ -59,8 +61,8 @@ struct CheckedDays {
   bool exists;
 };
 CheckedDays days_from_civil_checked(std::int64_t year, int month, int day);
-std::optional<std::int64_t> next_valid_year(std::int64_t first_year, std::int64_t last_year, int month,
-                                            int day, std::int64_t today_days);
+std::optional<std::int64_t> next_valid_year(std::int64_t first_year, std::int64_t last_year,
+                                            int month, int day, std::int64_t today_days);
 
 QueryPlace new_query_place(std::string_view name, std::string_view zone);
 const QueryPlace* find_place_in_zone(const std::vector<QueryPlace>& places, std::string_view zone);

@@ -32,7 +32,8 @@ struct FakeSearch {
       std::vector<QueryPlace> out;
       for (const auto& p : places) {
         std::string lower;
-        for (char c : p.name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        for (char c : p.name)
+          lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
         if (lower.rfind(std::string(text), 0) == 0 && out.size() < limit) out.push_back(p);
       }
       return out;
@@ -86,15 +87,15 @@ TEST_F(Fixture, TimeForms) {
     const char* text;
     const char* utc;
   } cases[] = {
-      {"3pm tokyo", "2024-06-03T06:00"},      {"3:30pm tokyo", "2024-06-03T06:30"},
-      {"3.30p.m. tokyo", "2024-06-03T06:30"}, {"3 pm tokyo", "2024-06-03T06:00"},
+      {"3pm tokyo", "2024-06-03T06:00"},       {"3:30pm tokyo", "2024-06-03T06:30"},
+      {"3.30p.m. tokyo", "2024-06-03T06:30"},  {"3 pm tokyo", "2024-06-03T06:00"},
       {"3:30 a.m. tokyo", "2024-06-02T18:30"}, {"3:30 tokyo", "2024-06-02T18:30"},
-      {"15:30 tokyo", "2024-06-03T06:30"},    {"00:30 tokyo", "2024-06-02T15:30"},
-      {"12am tokyo", "2024-06-02T15:00"},     {"12pm tokyo", "2024-06-03T03:00"},
-      {"7h tokyo", "2024-06-02T22:00"},       {"7h30 tokyo", "2024-06-02T22:30"},
-      {"noon tokyo", "2024-06-03T03:00"},     {"midday tokyo", "2024-06-03T03:00"},
-      {"midnight tokyo", "2024-06-02T15:00"}, {"midnight tonight tokyo", "2024-06-03T15:00"},
-      {"3PM TOKYO", "2024-06-03T06:00"},      {"3pm, tokyo!", "2024-06-03T06:00"},
+      {"15:30 tokyo", "2024-06-03T06:30"},     {"00:30 tokyo", "2024-06-02T15:30"},
+      {"12am tokyo", "2024-06-02T15:00"},      {"12pm tokyo", "2024-06-03T03:00"},
+      {"7h tokyo", "2024-06-02T22:00"},        {"7h30 tokyo", "2024-06-02T22:30"},
+      {"noon tokyo", "2024-06-03T03:00"},      {"midday tokyo", "2024-06-03T03:00"},
+      {"midnight tokyo", "2024-06-02T15:00"},  {"midnight tonight tokyo", "2024-06-03T15:00"},
+      {"3PM TOKYO", "2024-06-03T06:00"},       {"3pm, tokyo!", "2024-06-03T06:00"},
       {"3pm\u3000tokyo", "2024-06-03T06:00"},
   };
   for (const auto& c : cases) {
@@ -106,9 +107,23 @@ TEST_F(Fixture, TimeForms) {
 
 TEST_F(Fixture, TextsWithoutAnAnswer) {
   for (const char* text : {
-           "", "   ", "3", "3 tokyo", "tokyo", "13pm tokyo", "24:00 tokyo", "9:75 tokyo",
-           "0:30am", "15.30 tokyo", "3pm 4pm", "3pm today tomorrow", "3pm friday monday",
-           "9am feb 30 paris", "9am feb 30 2025 paris", "3pm nowhere", "a p",
+           "",
+           "   ",
+           "3",
+           "3 tokyo",
+           "tokyo",
+           "13pm tokyo",
+           "24:00 tokyo",
+           "9:75 tokyo",
+           "0:30am",
+           "15.30 tokyo",
+           "3pm 4pm",
+           "3pm today tomorrow",
+           "3pm friday monday",
+           "9am feb 30 paris",
+           "9am feb 30 2025 paris",
+           "3pm nowhere",
+           "a p",
            "\uff13pm tokyo",  // full-width digit is no time
            "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 3pm",
        }) {
@@ -224,7 +239,8 @@ TEST(TimeQueryHelpers, TokenShapes) {
   EXPECT_EQ(am_pm_suffix("p.m."), AmPm::pm);
   EXPECT_EQ(am_pm_suffix("a.m"), AmPm::am);
   EXPECT_EQ(am_pm_suffix("pm."), AmPm::pm);
-  for (const char* bad : {"a", "p", "", "amm", "a..m", "pmx", "m"}) EXPECT_FALSE(am_pm_suffix(bad)) << bad;
+  for (const char* bad : {"a", "p", "", "amm", "a..m", "pmx", "m"})
+    EXPECT_FALSE(am_pm_suffix(bad)) << bad;
   EXPECT_FALSE(leading_number("123"));
   EXPECT_FALSE(leading_number("x1"));
   EXPECT_EQ(leading_number("12pm")->value, 12);
@@ -241,7 +257,7 @@ TEST(TimeQueryHelpers, TokenShapes) {
 
 TEST_F(Fixture, HostileInputsEndWithoutAnswerOrCrash) {
   std::string long_text(200000, 'a');
-  EXPECT_FALSE(ask(long_text));  // no time
+  EXPECT_FALSE(ask(long_text));                        // no time
   EXPECT_FALSE(ask(std::string("3pm ") + long_text));  // one bounded search, nothing found
   EXPECT_LE(search.asked.size(), 1u);
   EXPECT_FALSE(ask(std::string("\xff\xfe\xc3 3pm \xe2\x82", 11)));
@@ -287,9 +303,9 @@ TEST(TimeQueryWithCitySearch, RealPlaces) {
   r = parse_time_query("3pm tomorrow tokyo", context, arabic, arabic_label);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->headline.find("Tokyo"), std::string::npos) << r->headline;
-  EXPECT_NE(r->headline.find(arabic_label("Tokyo", "Asia/Tokyo")), std::string::npos) << r->headline;
+  EXPECT_NE(r->headline.find(arabic_label("Tokyo", "Asia/Tokyo")), std::string::npos)
+      << r->headline;
 }
-
 
 // The home keeps its stored name, so an answer for it finds the saved row;
 // only the texts show it translated.

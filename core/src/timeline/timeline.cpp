@@ -32,9 +32,10 @@ Timeline build_timeline(std::string_view zone, Instant anchor, int days_back, in
   timeline.end = midnight_days_from(zone, timeline.today, days_ahead);
   timeline.start = add_ms(first_midnight, -std::int64_t{shift_minutes} * kMsPerMinute);
   timeline.days = day_markers(zone, timeline.today, timeline.start, -days_back, days_ahead);
-  timeline.hours = timeline.end > timeline.start
-                       ? static_cast<std::size_t>(ceil_div(timeline.end - timeline.start, kMsPerHour))
-                       : 0;
+  timeline.hours =
+      timeline.end > timeline.start
+          ? static_cast<std::size_t>(ceil_div(timeline.end - timeline.start, kMsPerHour))
+          : 0;
   timeline.shift = shift_minutes;
   return timeline;
 }
@@ -53,9 +54,8 @@ std::vector<DayMarker> day_markers(std::string_view zone, Instant today, Instant
   return days;
 }
 
-HourGrids build_hour_grids(const std::vector<std::string>& zones, Instant first,
-                           std::size_t count, std::int64_t step_minutes, int work_start,
-                           int work_end) {
+HourGrids build_hour_grids(const std::vector<std::string>& zones, Instant first, std::size_t count,
+                           std::int64_t step_minutes, int work_start, int work_end) {
   const std::int64_t step_ms = step_minutes * kMsPerMinute;
   const Instant last =
       count == 0 ? first : add_ms(first, static_cast<std::int64_t>(count - 1) * step_ms);
@@ -129,9 +129,9 @@ std::string timeline_day_label(const Timeline& timeline, std::int64_t tile) {
 }
 
 std::size_t day_index_at(const Timeline& timeline, std::int64_t tile) {
-  const auto after = std::upper_bound(
-      timeline.days.begin(), timeline.days.end(), tile,
-      [](std::int64_t t, const DayMarker& marker) { return t < marker.hour; });
+  const auto after =
+      std::upper_bound(timeline.days.begin(), timeline.days.end(), tile,
+                       [](std::int64_t t, const DayMarker& marker) { return t < marker.hour; });
   if (after == timeline.days.begin()) return 0;
   return static_cast<std::size_t>(after - timeline.days.begin()) - 1;
 }

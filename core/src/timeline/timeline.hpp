@@ -15,17 +15,17 @@
 namespace tav {
 
 struct DayMarker {
-  std::string label;       // day-navigation text of the day
-  std::int64_t hour = 0;   // first tile starting at or after the day's midnight
+  std::string label;      // day-navigation text of the day
+  std::int64_t hour = 0;  // first tile starting at or after the day's midnight
   Instant midnight = 0;
 };
 
 struct Timeline {
   std::string zone;
   std::vector<DayMarker> days;
-  Instant today = 0;   // local midnight of the anchor's day
-  Instant start = 0;   // instant of tile 0
-  Instant end = 0;     // local midnight ending the last day
+  Instant today = 0;  // local midnight of the anchor's day
+  Instant start = 0;  // instant of tile 0
+  Instant end = 0;    // local midnight ending the last day
   std::size_t hours = 0;
   std::int32_t shift = 0;  // minutes the start was moved back (0 to 59)
 };
@@ -57,9 +57,8 @@ Timeline build_timeline(std::string_view zone, Instant anchor, int days_back, in
 std::vector<DayMarker> day_markers(std::string_view zone, Instant today, Instant start,
                                    int first_day, int end_day);
 
-HourGrids build_hour_grids(const std::vector<std::string>& zones, Instant first,
-                           std::size_t count, std::int64_t step_minutes, int work_start,
-                           int work_end);
+HourGrids build_hour_grids(const std::vector<std::string>& zones, Instant first, std::size_t count,
+                           std::int64_t step_minutes, int work_start, int work_end);
 
 // Costs two offset lookups plus a bisection when the offsets at the two ends
 // differ; a change that is undone between the ends is not seen.

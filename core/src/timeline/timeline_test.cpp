@@ -35,7 +35,7 @@ TEST(Timeline, DaylightSavingDayShiftsLaterMarkers) {
     int delta;
   };
   const std::vector<Case> cases = {
-      {utc(2024, 3, 31, 10), -1},  // last Sunday of March
+      {utc(2024, 3, 31, 10), -1},   // last Sunday of March
       {utc(2024, 10, 27, 10), +1},  // last Sunday of October
   };
   for (const Case& c : cases) {
@@ -89,7 +89,7 @@ TEST(Timeline, DayLabelFollowsTheTileEvenPastTheEnd) {
 }
 
 TEST(HourGrid, KindOfHour) {
-  const std::vector<std::pair<int, int>> cases = {{0, 0}, {5, 0},  {6, 1},  {8, 1},  {9, 2},
+  const std::vector<std::pair<int, int>> cases = {{0, 0},  {5, 0},  {6, 1},  {8, 1},  {9, 2},
                                                   {17, 2}, {18, 1}, {21, 1}, {22, 0}, {23, 0}};
   for (const auto& [hour, kind] : cases) {
     EXPECT_EQ(hour_kind(hour, kWorkHourStart, kWorkHourEnd), kind) << hour;
@@ -98,9 +98,8 @@ TEST(HourGrid, KindOfHour) {
 
 TEST(HourGrid, HalfHourChangeOfLordHowe) {
   // Clocks go from 02:00 (+10:30) to 02:30 (+11:00) on 6 October 2024, 15:30Z.
-  const HourGrids set =
-      build_hour_grids({"Australia/Lord_Howe", "Asia/Kathmandu", "Not/AZone"},
-                       utc(2024, 10, 5, 12), 6, 60, kWorkHourStart, kWorkHourEnd);
+  const HourGrids set = build_hour_grids({"Australia/Lord_Howe", "Asia/Kathmandu", "Not/AZone"},
+                                         utc(2024, 10, 5, 12), 6, 60, kWorkHourStart, kWorkHourEnd);
   EXPECT_EQ(set.first, utc(2024, 10, 5, 12));
   EXPECT_EQ(set.count, 6u);
   ASSERT_EQ(set.grids.size(), 3u);

@@ -70,9 +70,9 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
 
     TileView view;
     view.num = format_hour_number(hour, hour12);
-    view.label = tr_in(context.language, "row.tile",
-                       {{"name", context.name},
-                        {"time", format_time(hour, minute, hour12, context.language)}});
+    view.label = tr_in(
+        context.language, "row.tile",
+        {{"name", context.name}, {"time", format_time(hour, minute, hour12, context.language)}});
     if (minute != reference_minute) view.sup = ":" + time_parts(hour, minute, context.language).mm;
     view.is_day = hour == 0;
     if (view.is_day) {
@@ -110,8 +110,8 @@ std::vector<RowView> build_row_view(const Engine& engine, Instant now, Instant r
     view.zone_label = zone_label(city.zone, now);
     view.offset_text = city.zone + " · " + utc_offset_text(offset_minutes(city.zone, now));
     if (engine.selection) {
-      view.time_text = format_range_label(city.zone, engine.selection->start,
-                                          engine.selection->end, hour12, now, language);
+      view.time_text = format_range_label(city.zone, engine.selection->start, engine.selection->end,
+                                          hour12, now, language);
       view.sel_state = engine.selection->row == row ? 2 : 1;
     } else {
       const LocalParts clock = local_parts(city.zone, now);
@@ -156,10 +156,10 @@ RowsView rows_view(const Engine& engine, Instant now, std::int64_t first_visible
       name = city->name;
       zone = city->zone;
     }
-    view.selection = SelectionInfo{
-        localized_city_name_in(language, name, zone),
-        " " + format_selection_summary(zone, engine.selection->start, engine.selection->end,
-                                       hour12, now, language)};
+    view.selection =
+        SelectionInfo{localized_city_name_in(language, name, zone),
+                      " " + format_selection_summary(zone, engine.selection->start,
+                                                     engine.selection->end, hour12, now, language)};
   }
 
   view.day_label = timeline_day_label(timeline, first_visible);
@@ -203,7 +203,10 @@ std::vector<TileView> row_tiles(const Engine& engine, std::size_t row, std::int6
   const HourGrids grids = build_hour_grids({city->zone}, tile_start(timeline, first), count, 60,
                                            kWorkHourStart, kWorkHourEnd);
   const AxisPoint clock = axis_point(timeline, now);
-  const TileContext context{engine, language, city->zone, name,
+  const TileContext context{engine,
+                            language,
+                            city->zone,
+                            name,
                             clock.on_axis ? std::optional<std::int64_t>(clock.hour) : std::nullopt,
                             selection_tiles(engine)};
   return hour_tiles(context, first, grids.grids.front());

@@ -51,11 +51,11 @@ struct RowsView {
 };
 
 struct TileView {
-  std::string num;    // hour number on the row's clock
-  std::string label;  // accessible label
-  std::optional<std::string> sup;          // ":mm" where the minute differs from the day's
-  std::optional<std::string_view> small;   // weekday or am/pm word; borrowed from the language
-  bool is_day = false;                     // local hour 0
+  std::string num;                        // hour number on the row's clock
+  std::string label;                      // accessible label
+  std::optional<std::string> sup;         // ":mm" where the minute differs from the day's
+  std::optional<std::string_view> small;  // weekday or am/pm word; borrowed from the language
+  bool is_day = false;                    // local hour 0
   bool is_now = false;
   bool in_selection = false;
   std::uint8_t kind = 0;  // 2 work, 1 shoulder, 0 night

@@ -48,7 +48,7 @@ class RowsViewTest : public ::testing::Test {
 
 TEST(UtcOffsetText, SignOnceThenAbsoluteHoursAndMinutes) {
   const std::vector<std::pair<OffsetMinutes, std::string>> cases = {
-      {0, "UTC+0"},        {330, "UTC+5:30"},  {-210, "UTC\u22123:30"}, {-300, "UTC\u22125"},
+      {0, "UTC+0"},       {330, "UTC+5:30"},      {-210, "UTC\u22123:30"}, {-300, "UTC\u22125"},
       {765, "UTC+12:45"}, {-30, "UTC\u22120:30"}, {840, "UTC+14"}};
   for (const auto& [offset, text] : cases) EXPECT_EQ(utc_offset_text(offset), text) << offset;
 }
@@ -301,8 +301,8 @@ TEST_F(RowsViewTest, EmptyTileRanges) {
 // Tile indexes are plain signed numbers from pointer and scroll positions;
 // any of them, however far off the axis, must stay defined.
 TEST_F(RowsViewTest, TileIndexesAtTheEndsOfTheirRange) {
-  for (const std::int64_t tile : {std::numeric_limits<std::int64_t>::min(),
-                                  std::numeric_limits<std::int64_t>::max()}) {
+  for (const std::int64_t tile :
+       {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
     EXPECT_FALSE(rows_view(engine, now, tile).day_label.empty()) << tile;
     EXPECT_FALSE(row_range_text(engine, kBerlin, tile, tile).empty()) << tile;
     EXPECT_TRUE(row_tiles(engine, kBerlin, tile, tile, now).empty()) << tile;
@@ -327,8 +327,9 @@ TEST_F(RowsViewTest, RangesFromFarBeforeTheAxisAreCut) {
   EXPECT_EQ(near[3].label, on_axis[0].label);
   EXPECT_EQ(near[4].label, on_axis[1].label);
 
-  for (const std::int64_t first : {std::numeric_limits<std::int64_t>::min(),
-                                   std::int64_t{-100'000'000}, -static_cast<std::int64_t>(hours) - 1}) {
+  for (const std::int64_t first :
+       {std::numeric_limits<std::int64_t>::min(), std::int64_t{-100'000'000},
+        -static_cast<std::int64_t>(hours) - 1}) {
     const std::vector<TileView> tiles = row_tiles(engine, kBerlin, first, 5, now);
     ASSERT_EQ(tiles.size(), hours) << first;
     EXPECT_EQ(tiles.front().label, row_tiles(engine, kBerlin, first, first + 1, now).at(0).label);

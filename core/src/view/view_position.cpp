@@ -51,9 +51,8 @@ std::int64_t last_first(const Timeline& timeline, std::int64_t count) {
 }
 
 bool reachable(const Timeline& timeline, std::int64_t tile, std::int64_t count, TileChoice choice) {
-  const std::int64_t end = choice == TileChoice::holding
-                               ? static_cast<std::int64_t>(timeline.hours)
-                               : last_first(timeline, count) + 1;
+  const std::int64_t end = choice == TileChoice::holding ? static_cast<std::int64_t>(timeline.hours)
+                                                         : last_first(timeline, count) + 1;
   return tile >= 0 && tile < end;
 }
 
@@ -87,8 +86,8 @@ std::optional<std::int64_t> follow_clock(std::int64_t old_hour, std::int64_t new
 Instant day_step_target(const Timeline& timeline, std::int64_t first_visible, int direction) {
   const Instant shown = tile_start(timeline, first_visible);
   const Instant day_start = local_midnight(timeline.zone, shown);
-  const Instant probe = direction > 0 ? add_ms(day_start, 36 * kMsPerHour)
-                                      : add_ms(day_start, -12 * kMsPerHour);
+  const Instant probe =
+      direction > 0 ? add_ms(day_start, 36 * kMsPerHour) : add_ms(day_start, -12 * kMsPerHour);
   return local_midnight(timeline.zone, probe);
 }
 
@@ -107,8 +106,8 @@ std::int64_t eased_strip_position(std::int64_t from, std::int64_t target, int st
   if (steps <= 0 || step >= steps) return std::max<std::int64_t>(target, 0);
   const double x = 1.0 - static_cast<double>(step) / steps;
   const double eased = 1.0 - x * x * x;
-  const double position = std::round(static_cast<double>(from) +
-                                     static_cast<double>(target - from) * eased);
+  const double position =
+      std::round(static_cast<double>(from) + static_cast<double>(target - from) * eased);
   return std::max<std::int64_t>(static_cast<std::int64_t>(position), 0);
 }
 

@@ -63,8 +63,7 @@ Instant day_step_target(const Timeline& timeline, std::int64_t first_visible, in
 // The first visible hour that shows the selection: the current one when the
 // selection's tiles are all in view, else the one that puts its first tile
 // one column from the left edge.
-std::int64_t reveal_selection(const Engine& engine, std::int64_t first_visible,
-                              std::int64_t count);
+std::int64_t reveal_selection(const Engine& engine, std::int64_t first_visible, std::int64_t count);
 
 // The first visible hour at step `step` of the `steps`-step eased move from
 // `from` to `target` (ease-out cubic); the last step is exactly the target.

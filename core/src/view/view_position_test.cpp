@@ -57,7 +57,8 @@ TEST_F(ViewPositionTest, AxisPointHourOnAxisAndFraction) {
 
 TEST_F(ViewPositionTest, SelectionTilesAreClippedToTheAxis) {
   EXPECT_FALSE(selection_tiles(engine));
-  const Instant end = engine.timeline.start + static_cast<Instant>(engine.timeline.hours) * kMsPerHour;
+  const Instant end =
+      engine.timeline.start + static_cast<Instant>(engine.timeline.hours) * kMsPerHour;
   struct Case {
     Instant start;
     Instant end;
@@ -67,8 +68,9 @@ TEST_F(ViewPositionTest, SelectionTilesAreClippedToTheAxis) {
       {now - 15 * kMsPerMinute, now + 105 * kMsPerMinute, TileSpan{182, 183}},
       {now, now + 30 * kMsPerMinute, TileSpan{182, 182}},  // inside one tile
       {axis_start - kMsPerDay, axis_start + kMsPerHour, TileSpan{0, 0}},
-      {end - kMsPerHour, end + kMsPerDay, TileSpan{static_cast<std::uint32_t>(engine.timeline.hours - 1),
-                                                   static_cast<std::uint32_t>(engine.timeline.hours - 1)}},
+      {end - kMsPerHour, end + kMsPerDay,
+       TileSpan{static_cast<std::uint32_t>(engine.timeline.hours - 1),
+                static_cast<std::uint32_t>(engine.timeline.hours - 1)}},
       {axis_start - kMsPerDay, axis_start, std::nullopt},
       {end, end + kMsPerHour, std::nullopt},
   };
@@ -85,8 +87,8 @@ TEST(BuiltTileRange, ThreeTilesOfMarginCutToTheAxis) {
     std::int64_t begin, end;
   };
   const std::vector<Case> cases = {
-      {0, 7, 100, 0, 10}, {50, 7, 100, 47, 60}, {95, 7, 100, 92, 100}, {2, 24, 24, 0, 24},
-      {0, 7, 0, 0, 0},
+      {0, 7, 100, 0, 10}, {50, 7, 100, 47, 60}, {95, 7, 100, 92, 100},
+      {2, 24, 24, 0, 24}, {0, 7, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const TileRange range = built_tile_range(c.first, c.count, c.hours);
@@ -148,12 +150,17 @@ TEST(DayStepTarget, ShortAndLongDaysStepToTheNextLocalMidnight) {
   // 31 March 2024 has 23 hours in Berlin, 27 October 25.
   Engine engine = make_engine(state, utc(2024, 3, 31, 9));
   auto hour_of = [&](Instant t) { return floor_div(t - engine.timeline.start, kMsPerHour); };
-  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 3, 30, 23)), +1), utc(2024, 3, 31, 22));
-  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 3, 31, 21)), +1), utc(2024, 3, 31, 22));
-  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 4, 1, 3)), -1), utc(2024, 3, 30, 23));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 3, 30, 23)), +1),
+            utc(2024, 3, 31, 22));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 3, 31, 21)), +1),
+            utc(2024, 3, 31, 22));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 4, 1, 3)), -1),
+            utc(2024, 3, 30, 23));
   engine = make_engine(state, utc(2024, 10, 27, 9));
-  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 10, 26, 22)), +1), utc(2024, 10, 27, 23));
-  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 10, 28, 5)), -1), utc(2024, 10, 26, 22));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 10, 26, 22)), +1),
+            utc(2024, 10, 27, 23));
+  EXPECT_EQ(day_step_target(engine.timeline, hour_of(utc(2024, 10, 28, 5)), -1),
+            utc(2024, 10, 26, 22));
 }
 
 TEST_F(ViewPositionTest, RevealSelectionMovesOnlyWhenTheSpanIsNotFullyInView) {

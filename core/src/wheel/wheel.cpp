@@ -36,9 +36,8 @@ std::int32_t difference_saturated32(std::int64_t a, std::int64_t b) {
     return a > b ? std::numeric_limits<std::int32_t>::max()
                  : std::numeric_limits<std::int32_t>::min();
   }
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(diff, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      diff, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 bool starts_gesture(const WheelInput& input, const WheelState& state) {
@@ -65,9 +64,8 @@ WheelStep wheel_step(const WheelInput& input, const WheelState& state) {
 
   const bool fresh = starts_gesture(input, state);
   if (fresh) {
-    const bool locked =
-        max == 0 ||
-        (!input.over_strip && (std::abs(primary) <= std::abs(other) || !input.inside_list));
+    const bool locked = max == 0 || (!input.over_strip &&
+                                     (std::abs(primary) <= std::abs(other) || !input.inside_list));
     if (locked) return ignored({input.time, 0, true, event_mode});
   } else if (state.locked) {
     const std::uint8_t mode = state.mode == kWheelModeSmooth ? kWheelModeSmooth : event_mode;
@@ -98,7 +96,9 @@ WheelStep wheel_step(const WheelInput& input, const WheelState& state) {
   if (target != wanted) remainder = 0;
 
   return WheelStep{{input.time, remainder, false, mode},
-                   difference_saturated32(target, input.position), false, true};
+                   difference_saturated32(target, input.position),
+                   false,
+                   true};
 }
 
 double tile_step_pixels(std::int32_t width, std::uint32_t count) {
@@ -109,8 +109,8 @@ double tile_step_pixels(std::int32_t width, std::uint32_t count) {
 WheelDeltas scale_wheel_deltas(double dx, double dy, bool wheel_unit, double step, bool rtl) {
   WheelDeltas out{rtl ? -dx : dx, dy, false};
   if (!wheel_unit) return out;
-  const bool whole = std::isfinite(dx) && std::isfinite(dy) && std::trunc(dx) == dx &&
-                     std::trunc(dy) == dy;
+  const bool whole =
+      std::isfinite(dx) && std::isfinite(dy) && std::trunc(dx) == dx && std::trunc(dy) == dy;
   if (whole && (dx != 0 || dy != 0)) {
     out.discrete = true;
   } else {

@@ -145,10 +145,13 @@ TEST(WheelStep, HostileNumbersGiveDefinedResults) {
       {"-inf delta", swipe(-kInf, 1000), {}, -50},
       {"huge delta", swipe(1e300, 1000), carrying, 50},
       {"huge negative delta", swipe(-1e300, 1100), carrying, -50},
-      {"huge position", with(swipe(1e300, 1000), [](auto& in) { in.position = i64max; }), {},
+      {"huge position",
+       with(swipe(1e300, 1000), [](auto& in) { in.position = i64max; }),
+       {},
        std::numeric_limits<std::int32_t>::min()},
       {"very negative position",
-       with(swipe(-1e300, 1000), [](auto& in) { in.position = i64min; }), {},
+       with(swipe(-1e300, 1000), [](auto& in) { in.position = i64min; }),
+       {},
        std::numeric_limits<std::int32_t>::max()},
       {"negative max", with(swipe(100, 1000), [](auto& in) { in.max = -5; }), {}, 0},
       {"times far apart", swipe(30, i64max), {i64min, 0, false, kWheelModeSmooth}, 0},
@@ -160,7 +163,6 @@ TEST(WheelStep, HostileNumbersGiveDefinedResults) {
     EXPECT_NE(step.consumed, step.ignored) << c.what;
   }
 }
-
 
 TEST(ScaleWheelDeltas, NotchesPixelsAndMirroring) {
   struct Case {

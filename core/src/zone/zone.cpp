@@ -209,7 +209,8 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
   y -= month <= 2;
   const std::int64_t era = floor_div(y, 400);
   const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + std::int64_t{d} - 1;
+  const std::int64_t doy =
+      (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + std::int64_t{d} - 1;
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
@@ -262,13 +263,12 @@ std::string iso_timestamp(Instant t) {
   const CivilDate date = civil_from_days(days);
   char buf[64];
   // The sign stands before four zero-padded digits (year -1 is "-0001").
-  std::snprintf(buf, sizeof buf, "%s%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
-                date.year < 0 ? "-" : "", static_cast<long long>(date.year < 0 ? -date.year : date.year),
-                date.month, date.day,
-                static_cast<long long>(ms_of_day / kMsPerHour),
-                static_cast<long long>(ms_of_day / kMsPerMinute % 60),
-                static_cast<long long>(ms_of_day / 1000 % 60),
-                static_cast<long long>(ms_of_day % 1000));
+  std::snprintf(
+      buf, sizeof buf, "%s%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", date.year < 0 ? "-" : "",
+      static_cast<long long>(date.year < 0 ? -date.year : date.year), date.month, date.day,
+      static_cast<long long>(ms_of_day / kMsPerHour),
+      static_cast<long long>(ms_of_day / kMsPerMinute % 60),
+      static_cast<long long>(ms_of_day / 1000 % 60), static_cast<long long>(ms_of_day % 1000));
   return buf;
 }
 

@@ -51,7 +51,8 @@ class Reader {
   std::uint32_t u32() {
     std::string_view b = take(4);
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      v = (v << 8) | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
     return v;
   }
   std::uint16_t u16() {
@@ -116,8 +117,7 @@ class EmbeddedZoneSource final : public cctz::ZoneInfoSource {
 
 // ---- the choice -------------------------------------------------------------
 
-using SystemSource =
-    std::function<std::unique_ptr<cctz::ZoneInfoSource>(const std::string& name)>;
+using SystemSource = std::function<std::unique_ptr<cctz::ZoneInfoSource>(const std::string& name)>;
 
 std::atomic<int> g_choice{-1};  // -1 while undecided, else a ZoneDatabase
 

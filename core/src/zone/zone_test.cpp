@@ -69,7 +69,8 @@ TEST_F(FreshProcess, UtcNeedsNoDatabase) {
         std::vector<std::string> failures;
         const auto utc_zone = zone_lookup("UTC");
         if (!utc_zone) failures.push_back("UTC did not resolve");
-        if (utc_zone && zone_offset_at(*utc_zone, 1'700'000'000'000) != 0) failures.push_back("UTC offset");
+        if (utc_zone && zone_offset_at(*utc_zone, 1'700'000'000'000) != 0)
+          failures.push_back("UTC offset");
         if (zone_database_if_chosen()) failures.push_back("UTC made the database be chosen");
         finish(failures);
       },
@@ -84,12 +85,17 @@ TEST_F(FreshProcess, BuiltInCopyServesWhenSystemFilesAreMissing) {
         std::vector<std::string> failures;
         if (!zone_lookup("America/Los_Angeles")) failures.push_back("America/Los_Angeles");
         if (zone_database() != ZoneDatabase::builtin) failures.push_back("not the built-in copy");
-        if (offset_minutes("America/Los_Angeles", utc(2024, 1, 15)) != -480) failures.push_back("PST");
-        if (offset_minutes("America/Los_Angeles", utc(2024, 7, 15)) != -420) failures.push_back("PDT");
+        if (offset_minutes("America/Los_Angeles", utc(2024, 1, 15)) != -480)
+          failures.push_back("PST");
+        if (offset_minutes("America/Los_Angeles", utc(2024, 7, 15)) != -420)
+          failures.push_back("PDT");
         // A backward-compatible link and a zone new in 2025.
-        if (offset_minutes("US/Pacific", utc(2024, 7, 15)) != -420) failures.push_back("US/Pacific");
-        if (offset_minutes("America/Coyhaique", utc(2025, 7, 15)) != -180) failures.push_back("Coyhaique");
-        if (offset_minutes("Asia/Calcutta", utc(2024, 7, 15)) != 330) failures.push_back("Asia/Calcutta");
+        if (offset_minutes("US/Pacific", utc(2024, 7, 15)) != -420)
+          failures.push_back("US/Pacific");
+        if (offset_minutes("America/Coyhaique", utc(2025, 7, 15)) != -180)
+          failures.push_back("Coyhaique");
+        if (offset_minutes("Asia/Calcutta", utc(2024, 7, 15)) != 330)
+          failures.push_back("Asia/Calcutta");
         if (zone_lookup("Mars/Olympus_Mons")) failures.push_back("an unknown name resolved");
         finish(failures);
       },
@@ -113,7 +119,8 @@ TEST_F(FreshProcess, SystemDatabaseServesAndTheBuiltInCopyFillsItsGaps) {
         if (offset_minutes("Local/Only", 0) != 540) failures.push_back("a system-only zone");
         if (offset_minutes("Europe/Paris", 0) != 540) failures.push_back("the system's Paris");
         if (!zone_lookup("America/Coyhaique")) failures.push_back("Coyhaique did not resolve");
-        if (offset_minutes("America/Coyhaique", utc(2025, 7, 15)) != -180) failures.push_back("Coyhaique");
+        if (offset_minutes("America/Coyhaique", utc(2025, 7, 15)) != -180)
+          failures.push_back("Coyhaique");
         if (offset_minutes("Asia/Kolkata", utc(2024, 7, 15)) != 330) failures.push_back("Kolkata");
         if (zone_lookup("Mars/Olympus_Mons")) failures.push_back("an unknown name resolved");
         finish(failures);
@@ -129,11 +136,12 @@ TEST_F(FreshProcess, ResolvesAnswersAsLookupWould) {
       {
         setenv("TZDIR", tzdir.root.c_str(), 1);
         std::vector<std::string> failures;
-        for (const char* id : {"UTC", "America/Los_Angeles", "Local/Only", "Europe/Berlin",
-                               "America/Coyhaique", "US/Pacific", "Mars/Olympus_Mons", "",
-                               "../Local/Only", "localtime", "Local/Only/"}) {
+        for (const char* id :
+             {"UTC", "America/Los_Angeles", "Local/Only", "Europe/Berlin", "America/Coyhaique",
+              "US/Pacific", "Mars/Olympus_Mons", "", "../Local/Only", "localtime", "Local/Only/"}) {
           const bool answered = zone_resolves(id);
-          if (answered != zone_lookup(id).has_value()) failures.push_back(std::string("differs: ") + id);
+          if (answered != zone_lookup(id).has_value())
+            failures.push_back(std::string("differs: ") + id);
         }
         finish(failures);
       },
@@ -165,12 +173,8 @@ TEST_F(FreshProcess, UnsafeIdentifiersReadNoFile) {
   scratch.put_zone(scratch.root / "etc/passwd", "Asia/Tokyo");
   scratch.put_zone(scratch.root / "x", "Asia/Tokyo");
   const std::vector<std::string> unsafe = {
-      "../../etc/passwd",
-      (scratch.root / "x").string(),
-      "file:" + (scratch.root / "x").string(),
-      "localtime",
-      "America/../localtime",
-      "./localtime",
+      "../../etc/passwd", (scratch.root / "x").string(), "file:" + (scratch.root / "x").string(),
+      "localtime",        "America/../localtime",        "./localtime",
   };
   EXPECT_EXIT(
       {
@@ -358,8 +362,9 @@ TEST(LocalTime, GapsAndFolds) {
 }
 
 TEST(LocalTime, ExtremeYearsSaturate) {
-  EXPECT_EQ(resolve_local_time("UTC", std::numeric_limits<std::int32_t>::max(), 12, 31, 23, 59).instant,
-            kMax);
+  EXPECT_EQ(
+      resolve_local_time("UTC", std::numeric_limits<std::int32_t>::max(), 12, 31, 23, 59).instant,
+      kMax);
   EXPECT_EQ(resolve_local_time("UTC", std::numeric_limits<std::int32_t>::min(), 1, 1, 0, 0).instant,
             kMin);
   EXPECT_EQ(resolve_local_time("Asia/Tokyo", -9999, 1, 1, 0, 0).instant,

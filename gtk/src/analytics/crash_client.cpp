@@ -137,7 +137,8 @@ std::optional<CrashDsn> parse_crash_dsn(std::string_view text) {
   if (at == std::string_view::npos || slash == std::string_view::npos || at > slash)
     return std::nullopt;
   std::string_view key = rest.substr(0, at);
-  if (std::size_t colon = key.find(':'); colon != std::string_view::npos) key = key.substr(0, colon);
+  if (std::size_t colon = key.find(':'); colon != std::string_view::npos)
+    key = key.substr(0, colon);
   dsn.public_key = std::string(key);
   dsn.host = std::string(rest.substr(at + 1, slash - at - 1));
   std::string_view path = rest.substr(slash);
@@ -204,8 +205,8 @@ std::shared_ptr<CrashClient> CrashClient::create(CrashClientOptions options) {
   } catch (...) {
     return nullptr;
   }
-  return std::shared_ptr<CrashClient>(new CrashClient(std::move(options), std::move(*dsn),
-                                                      std::move(transport)));
+  return std::shared_ptr<CrashClient>(
+      new CrashClient(std::move(options), std::move(*dsn), std::move(transport)));
 }
 
 CrashClient::CrashClient(CrashClientOptions options, CrashDsn dsn,

@@ -33,7 +33,8 @@ std::atomic<FatalHook> g_fatal_hook_before_flush{nullptr};
 std::optional<std::string_view> field_text(const GLogField& field) {
   if (field.value == nullptr) return std::nullopt;
   const char* text = static_cast<const char*>(field.value);
-  std::size_t length = field.length < 0 ? std::strlen(text) : static_cast<std::size_t>(field.length);
+  std::size_t length =
+      field.length < 0 ? std::strlen(text) : static_cast<std::size_t>(field.length);
   if (!g_utf8_validate(text, static_cast<gssize>(length), nullptr)) return std::nullopt;
   return std::string_view(text, length);
 }
@@ -56,7 +57,8 @@ void capture_error(std::string_view text, std::optional<std::string_view> phase)
 
 }  // namespace
 
-CrashReportGuard::CrashReportGuard(std::shared_ptr<CrashClient> client) : client_(std::move(client)) {}
+CrashReportGuard::CrashReportGuard(std::shared_ptr<CrashClient> client)
+    : client_(std::move(client)) {}
 
 CrashReportGuard::~CrashReportGuard() { release(); }
 

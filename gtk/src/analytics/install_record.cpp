@@ -73,7 +73,8 @@ InstallRecord read_install_state(const std::filesystem::path& path) {
         StrictJson parsed = parse_strict_json(content, kMaxNesting);
         Json record = parsed.value ? std::move(*parsed.value) : Json();
         auto id = record.is_object() ? record.find("id") : record.end();
-        if (id != record.end() && id->is_string() && is_accepted_uuid(id->get_ref<const std::string&>())) {
+        if (id != record.end() && id->is_string() &&
+            is_accepted_uuid(id->get_ref<const std::string&>())) {
           InstallRecord result{id->get<std::string>(), std::nullopt};
           auto version = record.find("version");
           if (version != record.end() && version->is_string())

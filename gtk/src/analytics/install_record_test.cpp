@@ -44,12 +44,9 @@ bool looks_like_new_id(const std::string& id) {
 
 TEST_F(InstallRecordFiles, AcceptsEveryWrittenUuidFormUnchanged) {
   const char* accepted[] = {
-      "0f8fad5b-d9cb-469f-a165-70867728950e",
-      "0F8FAD5B-D9CB-469F-A165-70867728950E",
-      "{0f8fad5b-d9cb-469f-a165-70867728950e}",
-      "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e",
-      "0f8fad5bd9cb469fa16570867728950e",
-      "00000000-0000-0000-0000-000000000000",
+      "0f8fad5b-d9cb-469f-a165-70867728950e",   "0F8FAD5B-D9CB-469F-A165-70867728950E",
+      "{0f8fad5b-d9cb-469f-a165-70867728950e}", "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e",
+      "0f8fad5bd9cb469fa16570867728950e",       "00000000-0000-0000-0000-000000000000",
   };
   for (const char* id : accepted) {
     auto path = write_record(std::string(R"({"id":")") + id + R"(","version":"0.1.1"})");
@@ -91,7 +88,8 @@ TEST_F(InstallRecordFiles, VersionIsOnlyTakenWhenItIsText) {
   EXPECT_FALSE(read_install_state(write_record(R"({"id":")" + id + R"("})")).previous_version);
   EXPECT_FALSE(
       read_install_state(write_record(R"({"id":")" + id + R"(","version":12})")).previous_version);
-  auto extra = read_install_state(write_record(R"({"extra":{"a":1},"id":")" + id + R"(","version":"0.1.2"})"));
+  auto extra = read_install_state(
+      write_record(R"({"extra":{"a":1},"id":")" + id + R"(","version":"0.1.2"})"));
   EXPECT_EQ(extra.distinct_id, id);
   EXPECT_EQ(extra.previous_version, "0.1.2");
 }
@@ -99,7 +97,8 @@ TEST_F(InstallRecordFiles, VersionIsOnlyTakenWhenItIsText) {
 TEST_F(InstallRecordFiles, WritesCompactRecordThroughMissingFolders) {
   fs::path path = dir_ / "a" / "b" / "install.json";
   write_install_state(path, "{0f8fad5b-d9cb-469f-a165-70867728950e}");
-  EXPECT_EQ(read_file(path), R"({"id":"{0f8fad5b-d9cb-469f-a165-70867728950e}","version":"0.1.2"})");
+  EXPECT_EQ(read_file(path),
+            R"({"id":"{0f8fad5b-d9cb-469f-a165-70867728950e}","version":"0.1.2"})");
   EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
 
   // Rewritten in place at the next start, the identifier read back unchanged.

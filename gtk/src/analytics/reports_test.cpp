@@ -101,9 +101,9 @@ TEST_F(UsageSender, PendingEventsGoOutAsOneBatchAtShutdown) {
   Json body = Json::parse(request.body);
   EXPECT_EQ(body.begin().key(), "api_key");
   EXPECT_EQ(body["api_key"], "test-key");
-  EXPECT_EQ(event_names(request), (std::vector<std::string>{"Application Installed",
-                                                            "Application Opened", "tool_copy",
-                                                            "window_opened"}));
+  EXPECT_EQ(event_names(request),
+            (std::vector<std::string>{"Application Installed", "Application Opened", "tool_copy",
+                                      "window_opened"}));
   std::ifstream record_file(dir_ / "install.json");
   Json record = Json::parse(record_file);
   for (const auto& event : body["batch"]) EXPECT_EQ(event["distinct_id"], record["id"]);
@@ -228,17 +228,22 @@ TEST(GlibLogReportText, DomainAndScrubbedMessageForErrorsAndCriticalsOnly) {
   };
   const char unterminated[] = {'G', 't', 'k', 'X'};
   const std::vector<Case> cases = {
-      {G_LOG_LEVEL_CRITICAL, {field("GLIB_DOMAIN", "Gtk"), field("MESSAGE", "bad /home/tester/x")},
+      {G_LOG_LEVEL_CRITICAL,
+       {field("GLIB_DOMAIN", "Gtk"), field("MESSAGE", "bad /home/tester/x")},
        "Gtk: bad ~/x"},
       {G_LOG_LEVEL_ERROR, {field("MESSAGE", "no domain")}, "no domain"},
       {G_LOG_LEVEL_CRITICAL, {field("GLIB_DOMAIN", ""), field("MESSAGE", "m")}, "m"},
       {G_LOG_LEVEL_CRITICAL, {field("GLIB_DOMAIN", "\xff"), field("MESSAGE", "m")}, "m"},
       {G_LOG_LEVEL_CRITICAL, {field("GLIB_DOMAIN", "Gtk"), field("MESSAGE", "\xff")}, "Gtk: "},
-      {G_LOG_LEVEL_CRITICAL, {field("GLIB_DOMAIN", unterminated, 3), field("MESSAGE", "m")}, "Gtk: m"},
+      {G_LOG_LEVEL_CRITICAL,
+       {field("GLIB_DOMAIN", unterminated, 3), field("MESSAGE", "m")},
+       "Gtk: m"},
       {G_LOG_LEVEL_CRITICAL,
        {field("MESSAGE", "first"), field("GLIB_DOMAIN", "A"), field("MESSAGE", "second")},
        "A: first"},
-      {static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL), {field("MESSAGE", "m")}, "m"},
+      {static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
+       {field("MESSAGE", "m")},
+       "m"},
       {G_LOG_LEVEL_WARNING, {field("MESSAGE", "m")}, std::nullopt},
       {G_LOG_LEVEL_MESSAGE, {field("MESSAGE", "m")}, std::nullopt},
       {G_LOG_LEVEL_DEBUG, {field("MESSAGE", "m")}, std::nullopt},
@@ -274,15 +279,17 @@ TEST(CrashReports, UseErrorsCarryTheirPhaseAndNoPrivateNames) {
   auto requests = collector.received();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, "/api/42/envelope/");
-  EXPECT_NE(requests[0].headers.at("x-sentry-auth").find("sentry_key=0123456789abcdef0123456789abcdef"),
-            std::string::npos);
+  EXPECT_NE(
+      requests[0].headers.at("x-sentry-auth").find("sentry_key=0123456789abcdef0123456789abcdef"),
+      std::string::npos);
   Json event = envelope_event(requests[0]);
   EXPECT_EQ(event["level"], "error");
   EXPECT_EQ(event["release"], "tavimoren-linux@0.1.2");
   EXPECT_EQ(event["environment"], "production");
   EXPECT_EQ(event["tags"], Json({{"phase", "use"}}));
-  EXPECT_EQ(event["message"]["formatted"],
-            "Could not save the cities: ~/.config/tavimoren/state.json: Permission denied for <user>");
+  EXPECT_EQ(
+      event["message"]["formatted"],
+      "Could not save the cities: ~/.config/tavimoren/state.json: Permission denied for <user>");
   EXPECT_FALSE(event.contains("server_name"));
   EXPECT_FALSE(event.contains("user"));
   EXPECT_FALSE(event["contexts"]["device"].contains("name"));
@@ -305,7 +312,8 @@ TEST(CrashReports, StartFailureCarriesTheLastPrintedError) {
   Json bare = envelope_event(requests[0]);
   Json printed = envelope_event(requests[1]);
   EXPECT_EQ(bare["message"]["formatted"], "Tavimoren could not start");
-  EXPECT_EQ(printed["message"]["formatted"], "Tavimoren could not start: Failed to open display ~/x");
+  EXPECT_EQ(printed["message"]["formatted"],
+            "Tavimoren could not start: Failed to open display ~/x");
   EXPECT_EQ(printed["tags"]["phase"], "start");
 }
 
@@ -322,7 +330,8 @@ TEST(CrashReports, RepeatedToolkitCriticalIsReportedOnceYetAlwaysWritten) {
   ASSERT_TRUE(current_crash_client()->flush(5s));
 
   std::size_t copies = 0;
-  for (std::size_t at = written.find("lost"); at != std::string::npos; at = written.find("lost", at + 1))
+  for (std::size_t at = written.find("lost"); at != std::string::npos;
+       at = written.find("lost", at + 1))
     ++copies;
   EXPECT_EQ(copies, 10u);
   EXPECT_NE(written.find("only a warning"), std::string::npos);

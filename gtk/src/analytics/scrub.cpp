@@ -60,7 +60,14 @@ bool is_word_char(const Decoded& d) {
 bool is_segment_stop(const Decoded& d) {
   if (!d.ch) return false;
   switch (*d.ch) {
-    case '/': case '\'': case '"': case '`': case ':': case ';': case ',': case ')':
+    case '/':
+    case '\'':
+    case '"':
+    case '`':
+    case ':':
+    case ';':
+    case ',':
+    case ')':
       return true;
     default:
       return is_white_space(*d.ch);

@@ -24,8 +24,10 @@ class ScrubEnvironment : public ::testing::Test {
   }
   void TearDown() override {
     for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) ::setenv(kVariables[i], saved_[i]->c_str(), 1);
-      else ::unsetenv(kVariables[i]);
+      if (saved_[i])
+        ::setenv(kVariables[i], saved_[i]->c_str(), 1);
+      else
+        ::unsetenv(kVariables[i]);
     }
   }
 
@@ -61,9 +63,14 @@ TEST(ScrubPrivateText, ReplacesHomesPathSegmentsAndWholeWordNames) {
       {"mydev", {}, {"dev"}, "mydev"},
       {"\u00e9dev", {}, {"dev"}, "\u00e9dev"},  // a letter outside ASCII is still a word character
       // Vowel signs and other numbers are part of the word as well.
-      {"\u0905\u092e\u093f\u0924\u093e\u092d", {}, {"\u0905\u092e\u093f\u0924"},
+      {"\u0905\u092e\u093f\u0924\u093e\u092d",
+       {},
+       {"\u0905\u092e\u093f\u0924"},
        "\u0905\u092e\u093f\u0924\u093e\u092d"},
-      {"\u0905\u092e\u093f\u0924 \u0915\u0940", {}, {"\u0905\u092e\u093f\u0924"}, "<user> \u0915\u0940"},
+      {"\u0905\u092e\u093f\u0924 \u0915\u0940",
+       {},
+       {"\u0905\u092e\u093f\u0924"},
+       "<user> \u0915\u0940"},
       {"dev\u00b2", {}, {"dev"}, "dev\u00b2"},
       {"user dev, host box.", {}, {"dev", "box"}, "user <user>, host <user>."},
       {"connecting to box.", {}, {"box"}, "connecting to <user>."},

@@ -38,7 +38,8 @@ TestCollector::TestCollector(Answer answer, bool announce_on_stderr)
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (listener_ < 0 ||
+      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 16) != 0 || ::pipe(wake_) != 0)
     throw std::runtime_error("test collector: cannot listen");
   socklen_t length = sizeof address;
@@ -95,7 +96,8 @@ void TestCollector::handle(int client) {
     ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     data.append(buffer, static_cast<std::size_t>(n));
-    if (header_end == std::string::npos && (header_end = data.find("\r\n\r\n")) != std::string::npos) {
+    if (header_end == std::string::npos &&
+        (header_end = data.find("\r\n\r\n")) != std::string::npos) {
       std::string head = lower(data.substr(0, header_end));
       if (auto at = head.find("\r\ncontent-length:"); at != std::string::npos)
         body_length = std::stoul(head.substr(at + 17));
@@ -116,7 +118,8 @@ void TestCollector::handle(int client) {
   std::size_t pos = line_end;
   while (pos != std::string::npos && pos < head.size()) {
     std::size_t next = head.find("\r\n", pos + 2);
-    std::string line = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+    std::string line =
+        head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
     if (auto colon = line.find(':'); colon != std::string::npos) {
       std::string value = line.substr(colon + 1);
       value.erase(0, value.find_first_not_of(' '));

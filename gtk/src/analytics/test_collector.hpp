@@ -30,8 +30,8 @@ class TestCollector {
   std::string url(const std::string& path) const;
 
   // Waits until at least `count` requests arrived; returns what arrived.
-  std::vector<ReceivedRequest> wait_for(std::size_t count,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::vector<ReceivedRequest> wait_for(
+      std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::vector<ReceivedRequest> received();
 
  private:

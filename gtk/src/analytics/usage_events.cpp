@@ -16,10 +16,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 12> kAllowedEvents = {
-    "Application Installed", "Application Updated", "Application Opened",
-    "window_opened",         "tool_city_added",     "tool_city_removed",
-    "language_changed",      "share_link_copied",   "link_clicked",
-    "tool_copy",             "tool_time_selected",  "tell_friend",
+    "Application Installed", "Application Updated", "Application Opened", "window_opened",
+    "tool_city_added",       "tool_city_removed",   "language_changed",   "share_link_copied",
+    "link_clicked",          "tool_copy",           "tool_time_selected", "tell_friend",
 };
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
@@ -160,8 +159,8 @@ void track_event(std::string_view name, Json properties) {
     std::lock_guard lock(state.mutex);
     if (!state.content) return;
     AnalyticsContent& content = *state.content;
-    content.sender.send(build_usage_event(name, content.distinct_id, content.common, properties,
-                                          system_now_ms()));
+    content.sender.send(
+        build_usage_event(name, content.distinct_id, content.common, properties, system_now_ms()));
   } catch (...) {
     // A usage event is optional work: anything going wrong drops it.
   }

@@ -13,30 +13,33 @@ using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 const Json& sample_common() {
-  static const Json common =
-      common_properties(std::string("Debian GNU/Linux 12 (bookworm)"), "package", std::string("GNOME"));
+  static const Json common = common_properties(std::string("Debian GNU/Linux 12 (bookworm)"),
+                                               "package", std::string("GNOME"));
   return common;
 }
 
 TEST(CommonProperties, KeysInTheirFixedOrderWithAbsentOnesLeftOut) {
-  EXPECT_EQ(sample_common().dump(),
-            R"J({"$lib":"tavimoren-linux","$lib_version":"0.1.2","$app_version":"0.1.2","$os":"Linux",)J"
-            R"J("$os_version":"Debian GNU/Linux 12 (bookworm)","$device_type":"Desktop",)J"
-            R"J("$process_person_profile":false,"package":"package","desktop":"GNOME"})J");
-  EXPECT_EQ(common_properties(std::nullopt, "tarball", std::nullopt).dump(),
-            R"J({"$lib":"tavimoren-linux","$lib_version":"0.1.2","$app_version":"0.1.2","$os":"Linux",)J"
-            R"J("$device_type":"Desktop","$process_person_profile":false,"package":"tarball"})J");
+  EXPECT_EQ(
+      sample_common().dump(),
+      R"J({"$lib":"tavimoren-linux","$lib_version":"0.1.2","$app_version":"0.1.2","$os":"Linux",)J"
+      R"J("$os_version":"Debian GNU/Linux 12 (bookworm)","$device_type":"Desktop",)J"
+      R"J("$process_person_profile":false,"package":"package","desktop":"GNOME"})J");
+  EXPECT_EQ(
+      common_properties(std::nullopt, "tarball", std::nullopt).dump(),
+      R"J({"$lib":"tavimoren-linux","$lib_version":"0.1.2","$app_version":"0.1.2","$os":"Linux",)J"
+      R"J("$device_type":"Desktop","$process_person_profile":false,"package":"tarball"})J");
 }
 
 TEST(UsageEvent, EventOwnPropertiesFollowTheCommonOnesAndReplaceInPlace) {
   Json copy = {{"format", "full"}, {"cities", 3}, {"ok", true}};
   Json event = build_usage_event("tool_copy", "id-1", sample_common(), copy, 1'700'000'000'123);
-  EXPECT_EQ(event.dump(),
-            R"J({"event":"tool_copy","distinct_id":"id-1","timestamp":"2023-11-14T22:13:20.123Z",)J"
-            R"J("properties":{"$lib":"tavimoren-linux","$lib_version":"0.1.2","$app_version":"0.1.2",)J"
-            R"J("$os":"Linux","$os_version":"Debian GNU/Linux 12 (bookworm)","$device_type":"Desktop",)J"
-            R"J("$process_person_profile":false,"package":"package","desktop":"GNOME",)J"
-            R"J("format":"full","cities":3,"ok":true}})J");
+  EXPECT_EQ(
+      event.dump(),
+      R"J({"event":"tool_copy","distinct_id":"id-1","timestamp":"2023-11-14T22:13:20.123Z",)J"
+      R"J("properties":{"$lib":"tavimoren-linux","$lib_version":"0.1.2","$app_version":"0.1.2",)J"
+      R"J("$os":"Linux","$os_version":"Debian GNU/Linux 12 (bookworm)","$device_type":"Desktop",)J"
+      R"J("$process_person_profile":false,"package":"package","desktop":"GNOME",)J"
+      R"J("format":"full","cities":3,"ok":true}})J");
 
   Json replaced = build_usage_event("tool_copy", "id-1", sample_common(), {{"$os", "Other"}}, 0);
   auto& properties = replaced["properties"];
@@ -53,10 +56,10 @@ TEST(UsageEvent, PropertiesThatAreNotAnObjectAreIgnored) {
 }
 
 TEST(AllowedEvents, ExactNamesOnly) {
-  for (const char* name : {"Application Installed", "Application Updated", "Application Opened",
-                           "window_opened", "tool_city_added", "tool_city_removed",
-                           "language_changed", "share_link_copied", "link_clicked", "tool_copy",
-                           "tool_time_selected", "tell_friend"})
+  for (const char* name :
+       {"Application Installed", "Application Updated", "Application Opened", "window_opened",
+        "tool_city_added", "tool_city_removed", "language_changed", "share_link_copied",
+        "link_clicked", "tool_copy", "tool_time_selected", "tell_friend"})
     EXPECT_TRUE(is_allowed_event(name)) << name;
   for (const char* name : {"Tool_copy", "copy", "tool_copy ", "", "application opened"})
     EXPECT_FALSE(is_allowed_event(name)) << name;
@@ -69,8 +72,9 @@ TEST(LifecycleEvents, InstalledUpdatedOrOnlyOpened) {
       out += name + " " + properties.dump() + "; ";
     return out;
   };
-  EXPECT_EQ(dump(std::nullopt),
-            R"J(Application Installed {"version":"0.1.2"}; Application Opened {"version":"0.1.2"}; )J");
+  EXPECT_EQ(
+      dump(std::nullopt),
+      R"J(Application Installed {"version":"0.1.2"}; Application Opened {"version":"0.1.2"}; )J");
   EXPECT_EQ(dump("0.1.1"),
             R"J(Application Updated {"version":"0.1.2","previous_version":"0.1.1"}; )J"
             R"J(Application Opened {"version":"0.1.2"}; )J");

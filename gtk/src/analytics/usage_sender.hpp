@@ -97,7 +97,8 @@ void start_usage_reports(const UsageConfig& config);
 void analytics_shutdown();
 
 // The compact body of one POST.
-std::string batch_body(const std::string& project_key, const std::vector<nlohmann::ordered_json>& batch);
+std::string batch_body(const std::string& project_key,
+                       const std::vector<nlohmann::ordered_json>& batch);
 
 void run_stats_thread(StatsReceiver receiver, UsageConfig config);
 

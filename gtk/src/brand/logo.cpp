@@ -81,17 +81,15 @@ static void tavimoren_logo_class_init(TavimorenLogoClass* klass) {
   gtk_widget_class_set_accessible_role(widget_class, GTK_ACCESSIBLE_ROLE_IMG);
 }
 
-static void tavimoren_logo_init(TavimorenLogo* logo) {
-  tav::create_widget_data(logo->d);
-}
+static void tavimoren_logo_init(TavimorenLogo* logo) { tav::create_widget_data(logo->d); }
 
 namespace tav {
 
 GtkWidget* logo_new() {
   GtkWidget* widget = GTK_WIDGET(g_object_new(TAVIMOREN_TYPE_LOGO, "halign", GTK_ALIGN_CENTER,
                                               "valign", GTK_ALIGN_CENTER, nullptr));
-  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 "Tavimoren", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, "Tavimoren",
+                                 -1);
   // Neither connection keeps the logo alive; both end with it.
   g_signal_connect_object(adw_style_manager_get_default(), "notify::dark",
                           G_CALLBACK(gtk_widget_queue_draw), widget, G_CONNECT_SWAPPED);
@@ -102,7 +100,8 @@ GtkWidget* logo_new() {
 LogoTextureSize logo_texture_size(TavimorenLogo* logo) {
   const GdkTexture* texture = logo->d->texture.get();
   if (texture == nullptr) return {};
-  return {gdk_texture_get_width(GDK_TEXTURE(texture)), gdk_texture_get_height(GDK_TEXTURE(texture))};
+  return {gdk_texture_get_width(GDK_TEXTURE(texture)),
+          gdk_texture_get_height(GDK_TEXTURE(texture))};
 }
 
 }  // namespace tav

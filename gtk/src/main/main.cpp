@@ -52,8 +52,7 @@ int run_application(std::string program, std::filesystem::path state_path) {
   const char* search_accels[] = {"<Control>f", "<Control>n", nullptr};
   const char* close_accels[] = {"<Control>w", nullptr};
   gtk_application_set_accels_for_action(GTK_APPLICATION(application), "win.search", search_accels);
-  gtk_application_set_accels_for_action(GTK_APPLICATION(application), "window.close",
-                                        close_accels);
+  gtk_application_set_accels_for_action(GTK_APPLICATION(application), "window.close", close_accels);
   auto* options = new LaunchOptions{std::move(state_path), std::make_shared<tav::MainWindowPtr>()};
   g_signal_connect_data(application, "activate", G_CALLBACK(on_activate), options,
                         free_launch_options, GConnectFlags{});

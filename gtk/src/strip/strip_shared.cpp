@@ -46,8 +46,9 @@ void prune_strip_registry(StripShared& shared) {
 
 std::uint32_t set_strip_position(const StripSharedPtr& shared, std::uint64_t hour) {
   const std::uint32_t first =
-      shared->hours == 0 ? 0
-                         : static_cast<std::uint32_t>(std::min<std::uint64_t>(hour, shared->hours - 1));
+      shared->hours == 0
+          ? 0
+          : static_cast<std::uint32_t>(std::min<std::uint64_t>(hour, shared->hours - 1));
   if (first == shared->first) return first;
   shared->first = first;
   if (auto hooks = shared->hooks.lock()) {

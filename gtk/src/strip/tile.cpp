@@ -95,7 +95,8 @@ void tile_size_allocate(GtkWidget* widget, int w, int h, int) {
     GtkAllocation a{bx, std::max((h - bh) / 2, 0), bw, std::min(h, bh)};
     gtk_widget_size_allocate(box, &a, -1);
     if (cannot_avoid) {
-      tile->d->gaps.emplace_back(static_cast<float>(a.y - 2), static_cast<float>(a.y + a.height + 2));
+      tile->d->gaps.emplace_back(static_cast<float>(a.y - 2),
+                                 static_cast<float>(a.y + a.height + 2));
     }
   }
 
@@ -129,8 +130,8 @@ void tile_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     double y = short_line ? 4 : 0;
     const double bottom = short_line ? h - 4 : h;
     auto draw = [&](double from, double to) {
-      const graphene_rect_t r = GRAPHENE_RECT_INIT(static_cast<float>(x - 1), static_cast<float>(from),
-                                                   2.0f, static_cast<float>(to - from));
+      const graphene_rect_t r = GRAPHENE_RECT_INIT(
+          static_cast<float>(x - 1), static_cast<float>(from), 2.0f, static_cast<float>(to - from));
       gtk_snapshot_append_color(snapshot, &colour, &r);
     };
     for (const auto& [top, below] : tile->d->gaps) {
@@ -160,6 +161,4 @@ static void tavimoren_tile_class_init(TavimorenTileClass* klass) {
   gtk_widget_class_set_accessible_role(widget_class, GTK_ACCESSIBLE_ROLE_LIST_ITEM);
 }
 
-static void tavimoren_tile_init(TavimorenTile* tile) {
-  tav::create_widget_data(tile->d);
-}
+static void tavimoren_tile_init(TavimorenTile* tile) { tav::create_widget_data(tile->d); }

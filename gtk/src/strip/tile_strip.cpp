@@ -63,7 +63,8 @@ G_DEFINE_FINAL_TYPE(TavimorenTileStrip, tavimoren_tile_strip, GTK_TYPE_WIDGET)
 namespace tav {
 
 std::int64_t strip_column_x(std::int64_t j, std::int32_t width, std::uint32_t count) {
-  return floor_div(j * (static_cast<std::int64_t>(width) + kGap), std::max<std::uint32_t>(count, 1));
+  return floor_div(j * (static_cast<std::int64_t>(width) + kGap),
+                   std::max<std::uint32_t>(count, 1));
 }
 
 }  // namespace tav
@@ -123,9 +124,10 @@ void strip_size_allocate(GtkWidget* widget, int width, int, int) {
 
   auto column = [&](std::int64_t j) { return tav::strip_column_x(j, width, n); };
   for (std::size_t k = 0; k < d->slots.size(); ++k) {
-    const std::int64_t j = static_cast<std::int64_t>(d->slot0_hour + k) -
-                           static_cast<std::int64_t>(first);
-    GtkAllocation a = place(widget, column(j), kTileTop, column(j + 1) - column(j) - kGap, kTileHeight);
+    const std::int64_t j =
+        static_cast<std::int64_t>(d->slot0_hour + k) - static_cast<std::int64_t>(first);
+    GtkAllocation a =
+        place(widget, column(j), kTileTop, column(j + 1) - column(j) - kGap, kTileHeight);
     gtk_widget_size_allocate(d->slots[k].tile, &a, -1);
   }
 
@@ -161,8 +163,8 @@ void strip_size_allocate(GtkWidget* widget, int width, int, int) {
   }
 
   const std::uint32_t end = std::min(first + n, hours);
-  const bool covered = !d->slots.empty() && d->slot0_hour <= first &&
-                       d->slot0_hour + d->slots.size() >= end;
+  const bool covered =
+      !d->slots.empty() && d->slot0_hour <= first && d->slot0_hour + d->slots.size() >= end;
   if (!covered && d->shared) tav::schedule_strip_update(d->shared);
 }
 
@@ -257,7 +259,8 @@ TileSlot build_slot(GtkWidget* strip, GtkWidget* sel_box) {
   slot.sup = gtk_label_new("");
   gtk_widget_add_css_class(slot.sup, "sup");
   gtk_widget_set_visible(slot.sup, FALSE);
-  slot.tile = GTK_WIDGET(g_object_new(TAVIMOREN_TYPE_TILE, "overflow", GTK_OVERFLOW_HIDDEN, nullptr));
+  slot.tile =
+      GTK_WIDGET(g_object_new(TAVIMOREN_TYPE_TILE, "overflow", GTK_OVERFLOW_HIDDEN, nullptr));
   gtk_widget_add_css_class(slot.tile, "tile");
   gtk_widget_set_parent(box, slot.tile);
   gtk_widget_set_parent(slot.sup, slot.tile);
@@ -269,7 +272,8 @@ template <typename Text>
 void set_optional_label(GtkWidget* label, const std::optional<Text>& text) {
   const bool shown = text.has_value() && !text->empty();
   const std::string value = shown ? std::string(*text) : std::string();
-  if (value != gtk_label_get_text(GTK_LABEL(label))) gtk_label_set_text(GTK_LABEL(label), value.c_str());
+  if (value != gtk_label_get_text(GTK_LABEL(label)))
+    gtk_label_set_text(GTK_LABEL(label), value.c_str());
   gtk_widget_set_visible(label, shown);
 }
 
@@ -325,7 +329,8 @@ gboolean on_query_tooltip(GtkWidget* widget, int x, int y, gboolean keyboard_mod
   graphene_rect_t bounds;
   if (!gtk_widget_compute_bounds(slot->tile, widget, &bounds)) return FALSE;
   const GdkRectangle area{static_cast<int>(bounds.origin.x), static_cast<int>(bounds.origin.y),
-                          static_cast<int>(bounds.size.width), static_cast<int>(bounds.size.height)};
+                          static_cast<int>(bounds.size.width),
+                          static_cast<int>(bounds.size.height)};
   gtk_tooltip_set_tip_area(tooltip, &area);
   gtk_tooltip_set_text(tooltip, slot->cache->label.c_str());
   return TRUE;
@@ -340,8 +345,8 @@ void update_tile_marks(StripData& d) {
   for (std::size_t k = 0; k < d.slots.size(); ++k) {
     const auto hour = static_cast<std::uint32_t>(d.slot0_hour + k);
     auto* tile = TAVIMOREN_TILE(d.slots[k].tile);
-    tav::tile_set_now(tile, d.now && *d.now == hour ? std::optional<double>(d.now_fraction)
-                                                    : std::nullopt);
+    tav::tile_set_now(
+        tile, d.now && *d.now == hour ? std::optional<double>(d.now_fraction) : std::nullopt);
     if (tav::tile_set_inset(tile, in_span(d, hour)) && tav::tile_has_now(tile)) {
       gtk_widget_queue_draw(d.slots[k].tile);
     }
@@ -372,8 +377,8 @@ void on_drag_update(GtkGestureDrag* gesture, double dx, double, gpointer data) {
   if (!hour) return;
   const StripData& d = *strip->d;
   const bool rtl = gtk_widget_get_direction(GTK_WIDGET(strip)) == GTK_TEXT_DIR_RTL;
-  const bool second_half = tav::in_second_half(static_cast<std::int32_t>(d.count),
-                                               rtl ? d.width - x : x, d.width);
+  const bool second_half =
+      tav::in_second_half(static_cast<std::int32_t>(d.count), rtl ? d.width - x : x, d.width);
   g_signal_emit(strip, strip_signals[kHourDragged], 0, *hour, second_half ? TRUE : FALSE);
 }
 
@@ -433,20 +438,21 @@ static void tavimoren_tile_strip_class_init(TavimorenTileStripClass* klass) {
   gtk_widget_class_set_accessible_role(widget_class, GTK_ACCESSIBLE_ROLE_LIST);
 }
 
-static void tavimoren_tile_strip_init(TavimorenTileStrip* strip) { tav::create_widget_data(strip->d); }
+static void tavimoren_tile_strip_init(TavimorenTileStrip* strip) {
+  tav::create_widget_data(strip->d);
+}
 
 namespace tav {
 
 GtkWidget* tile_strip_new(const StripSharedPtr& shared) {
-  GtkWidget* widget = GTK_WIDGET(g_object_new(TAVIMOREN_TYPE_TILE_STRIP, "overflow",
-                                              GTK_OVERFLOW_HIDDEN, "hexpand", TRUE, "valign",
-                                              GTK_ALIGN_CENTER, nullptr));
+  GtkWidget* widget =
+      GTK_WIDGET(g_object_new(TAVIMOREN_TYPE_TILE_STRIP, "overflow", GTK_OVERFLOW_HIDDEN, "hexpand",
+                              TRUE, "valign", GTK_ALIGN_CENTER, nullptr));
   auto* d = TAVIMOREN_TILE_STRIP(widget)->d;
   // Roles must be given at creation: changing them later is refused noisily.
-  d->sel_box = GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "accessible-role",
-                                       GTK_ACCESSIBLE_ROLE_PRESENTATION, "orientation",
-                                       GTK_ORIENTATION_HORIZONTAL, "spacing", 0, "can-target",
-                                       FALSE, "visible", FALSE, nullptr));
+  d->sel_box = GTK_WIDGET(g_object_new(
+      GTK_TYPE_BOX, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION, "orientation",
+      GTK_ORIENTATION_HORIZONTAL, "spacing", 0, "can-target", FALSE, "visible", FALSE, nullptr));
   gtk_widget_add_css_class(d->sel_box, "sel-box");
   d->now_mark = GTK_WIDGET(g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role",
                                         GTK_ACCESSIBLE_ROLE_PRESENTATION, "can-target", FALSE,

@@ -9,17 +9,15 @@ namespace tav {
 namespace {
 
 constexpr Palette kLight{
-    "#FFFFFF", "#F1F4F8", "#0F172A", "#475569", "#5B6779", "#E2E8F0", "#2563EB",
-    "#2563EB", "#EFF6FF", "#E11D48", "#FDECB4", "#713F12", "#E2E8F0", "#334155",
-    "#475569", "#F8FAFC", "transparent", "#F2B33D", "#CBD5E1", "#475569",
-    "rgba(15, 23, 42, 0.08)",
+    "#FFFFFF", "#F1F4F8", "#0F172A",     "#475569", "#5B6779", "#E2E8F0", "#2563EB",
+    "#2563EB", "#EFF6FF", "#E11D48",     "#FDECB4", "#713F12", "#E2E8F0", "#334155",
+    "#475569", "#F8FAFC", "transparent", "#F2B33D", "#CBD5E1", "#475569", "rgba(15, 23, 42, 0.08)",
 };
 
 constexpr Palette kDark{
     "#18191B", "#212225", "#EDEEF0", "#B0B4BA", "#8B8F97", "#2E3135", "#70B8FF",
     "#0B68CB", "#0D2847", "#FF6369", "#E8A838", "#2A1A02", "#565C66", "#F1F2F4",
-    "#202C47", "#A3B6DB", "#2E3F64", "#FFC53D", "#8A909A", "#5B74A6",
-    "rgba(255, 255, 255, 0.10)",
+    "#202C47", "#A3B6DB", "#2E3F64", "#FFC53D", "#8A909A", "#5B74A6", "rgba(255, 255, 255, 0.10)",
 };
 
 struct DangerColours {

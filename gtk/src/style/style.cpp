@@ -19,8 +19,8 @@ void install_css(GdkDisplay* display) {
   css_provider = gtk_css_provider_new();
   gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css_provider),
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_signal_connect(adw_style_manager_get_default(), "notify::dark",
-                   G_CALLBACK(on_dark_changed), nullptr);
+  g_signal_connect(adw_style_manager_get_default(), "notify::dark", G_CALLBACK(on_dark_changed),
+                   nullptr);
 }
 
 void reload_css(bool dark) {

@@ -205,10 +205,10 @@ AppState berlin_defaults() { return default_state("Europe/Berlin"); }
 
 struct CommandCase {
   const char* name;
-  std::function<void(AppState&)> prepare_state;                  // before the window opens
-  std::function<void(const MainWindowPtr&)> prepare_window;      // after it opened
-  std::function<void(const MainWindowPtr&)> run;                  // the command
-  std::function<void(AppState&)> expect;                         // the saved state after it
+  std::function<void(AppState&)> prepare_state;              // before the window opens
+  std::function<void(const MainWindowPtr&)> prepare_window;  // after it opened
+  std::function<void(const MainWindowPtr&)> run;             // the command
+  std::function<void(AppState&)> expect;                     // the saved state after it
   std::function<void(MainWindow&, const std::vector<std::pair<std::string, Json>>&)> check;
 };
 
@@ -216,27 +216,22 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
   const std::string thirty_letters(30, 'x');
   const std::vector<CommandCase> cases = {
       {"24-hour clock", nullptr, nullptr,
-       [](const MainWindowPtr& w) {
-         activate_action(w, "clock", g_variant_new_string("24"));
-       },
+       [](const MainWindowPtr& w) { activate_action(w, "clock", g_variant_new_string("24")); },
        [](AppState& s) { s.hour12 = false; },
        [](MainWindow& w, const auto&) {
          EXPECT_THAT(label_text(w.rows.rows[0].time.get()),
                      ::testing::Not(::testing::ContainsRegex("[AP]M")));
-         EXPECT_THAT(label_text(w.rows.rows[0].time.get()), ::testing::ContainsRegex("[0-9]:[0-9]"));
+         EXPECT_THAT(label_text(w.rows.rows[0].time.get()),
+                     ::testing::ContainsRegex("[0-9]:[0-9]"));
        }},
       {"12-hour clock", [](AppState& s) { s.hour12 = false; }, nullptr,
-       [](const MainWindowPtr& w) {
-         activate_action(w, "clock", g_variant_new_string("12"));
-       },
+       [](const MainWindowPtr& w) { activate_action(w, "clock", g_variant_new_string("12")); },
        [](AppState& s) { s.hour12 = true; },
        [](MainWindow& w, const auto&) {
          EXPECT_THAT(label_text(w.rows.rows[0].time.get()), ::testing::ContainsRegex("[AP]M"));
        }},
       {"dark theme", nullptr, nullptr,
-       [](const MainWindowPtr& w) {
-         activate_action(w, "theme", g_variant_new_string("dark"));
-       },
+       [](const MainWindowPtr& w) { activate_action(w, "theme", g_variant_new_string("dark")); },
        [](AppState& s) { s.theme = Theme::dark; },
        [](MainWindow&, const auto&) {
          EXPECT_EQ(adw_style_manager_get_color_scheme(adw_style_manager_get_default()),
@@ -244,18 +239,14 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
          EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
        }},
       {"theme back to the system's", [](AppState& s) { s.theme = Theme::light; }, nullptr,
-       [](const MainWindowPtr& w) {
-         activate_action(w, "theme", g_variant_new_string("system"));
-       },
+       [](const MainWindowPtr& w) { activate_action(w, "theme", g_variant_new_string("system")); },
        [](AppState& s) { s.theme.reset(); },
        [](MainWindow&, const auto&) {
          EXPECT_EQ(adw_style_manager_get_color_scheme(adw_style_manager_get_default()),
                    ADW_COLOR_SCHEME_DEFAULT);
        }},
       {"Arabic", nullptr, nullptr,
-       [](const MainWindowPtr& w) {
-         activate_action(w, "lang", g_variant_new_string("ar"));
-       },
+       [](const MainWindowPtr& w) { activate_action(w, "lang", g_variant_new_string("ar")); },
        [](AppState& s) { s.lang = "ar"; },
        [](MainWindow& w, const auto& events) {
          EXPECT_EQ(gtk_widget_get_default_direction(), GTK_TEXT_DIR_RTL);
@@ -265,17 +256,14 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
          EXPECT_EQ(events.back().second, (Json{{"language", "ar"}}));
        }},
       {"automatic language", [](AppState& s) { s.lang = "ar"; }, nullptr,
-       [](const MainWindowPtr& w) {
-         activate_action(w, "lang", g_variant_new_string("auto"));
-       },
+       [](const MainWindowPtr& w) { activate_action(w, "lang", g_variant_new_string("auto")); },
        [](AppState& s) { s.lang = "auto"; },
        [](MainWindow&, const auto& events) {
          EXPECT_EQ(gtk_widget_get_default_direction(), GTK_TEXT_DIR_LTR);
          ASSERT_FALSE(events.empty());
          EXPECT_EQ(events.back().second, (Json{{"language", "auto"}}));
        }},
-      {"make New York home", nullptr, nullptr,
-       [](const MainWindowPtr& w) { make_home_city(w, 2); },
+      {"make New York home", nullptr, nullptr, [](const MainWindowPtr& w) { make_home_city(w, 2); },
        [](AppState& s) { s.home = 2; },
        [](MainWindow& w, const auto&) {
          EXPECT_EQ(w.engine.timeline.zone, "America/New_York");
@@ -292,17 +280,16 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
          EXPECT_EQ(events.back().second, (Json{{"cities", 5}}));
        }},
       {"remove the last city", [](AppState& s) { s.cities.resize(1); }, nullptr,
-       [](const MainWindowPtr& w) { remove_city_row(w, 0); },
-       [](AppState& s) { s.cities.clear(); },
+       [](const MainWindowPtr& w) { remove_city_row(w, 0); }, [](AppState& s) { s.cities.clear(); },
        [](MainWindow& w, const auto& events) {
          EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.rows.stack.get())), "empty");
          EXPECT_EQ(events.back().second, (Json{{"cities", 0}}));
        }},
       {"team tag, trimmed", nullptr, nullptr,
-       [](const MainWindowPtr& w) {
-         add_tag_from_form(w, 0, TagKind::Team, "  Platform team \t");
+       [](const MainWindowPtr& w) { add_tag_from_form(w, 0, TagKind::Team, "  Platform team \t"); },
+       [](AppState& s) {
+         s.cities[0].tags.push_back({TagKind::Team, "Platform team"});
        },
-       [](AppState& s) { s.cities[0].tags.push_back({TagKind::Team, "Platform team"}); },
        [](MainWindow& w, const auto&) {
          ASSERT_EQ(w.rows.rows[0].tag_buttons.size(), 1u);
          EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[0].tag_buttons[0].get(), "team"));
@@ -331,8 +318,7 @@ TEST_F(CommandsTest, EachCommandChangesTheWindowAndSavesTheFileOnce) {
        [](AppState& s) { s.cities[2].tags.erase(s.cities[2].tags.begin()); },
        [](MainWindow& w, const auto&) { EXPECT_EQ(w.rows.rows[2].tag_buttons.size(), 1u); }},
       {"tag position out of range", nullptr, nullptr,
-       [](const MainWindowPtr& w) { remove_tag(w, 2, 7); }, [](AppState&) {},
-       nullptr},
+       [](const MainWindowPtr& w) { remove_tag(w, 2, 7); }, [](AppState&) {}, nullptr},
       {"keep the temporary row", nullptr,
        [](const MainWindowPtr& w) {
          const Instant start = w->engine.timeline.start + 40 * kMsPerHour;
@@ -470,9 +456,10 @@ TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser) {
   ASSERT_TRUE(w.toast.toast);
   GtkWidget* title = adw_toast_get_custom_title(w.toast.toast.get());
   ASSERT_NE(title, nullptr);
-  EXPECT_NE(find_widget(title, [](GtkWidget* l) {
-              return GTK_IS_LABEL(l) && label_text(l) == tr("settings.saveFailed");
-            }),
+  EXPECT_NE(find_widget(title,
+                        [](GtkWidget* l) {
+                          return GTK_IS_LABEL(l) && label_text(l) == tr("settings.saveFailed");
+                        }),
             nullptr);
   // The change itself still holds in the window.
   EXPECT_FALSE(w.engine.state.hour12);
@@ -602,13 +589,15 @@ TEST_F(CommandsTest, TheMainMenuSetsTheClockAndTheThemeWithThePointer) {
 
   // The custom rows: tell-a-friend and the about line with its two links.
   GtkWidget* menu = popover_of(w.header.menu_button.get());
-  EXPECT_NE(find_widget(menu, [](GtkWidget* b) { return gtk_widget_has_css_class(b, "menu-share"); }),
-            nullptr);
+  EXPECT_NE(
+      find_widget(menu, [](GtkWidget* b) { return gtk_widget_has_css_class(b, "menu-share"); }),
+      nullptr);
   GtkWidget* about_line =
       find_widget(menu, [](GtkWidget* b) { return gtk_widget_has_css_class(b, "menu-note"); });
   ASSERT_NE(about_line, nullptr);
   int links = 0;
-  for (GtkWidget* c = gtk_widget_get_first_child(about_line); c; c = gtk_widget_get_next_sibling(c)) {
+  for (GtkWidget* c = gtk_widget_get_first_child(about_line); c;
+       c = gtk_widget_get_next_sibling(c)) {
     links += gtk_widget_has_css_class(c, "menu-link") ? 1 : 0;
   }
   EXPECT_EQ(links, 2);
@@ -634,13 +623,16 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
 
   auto in_arabic = [](const char* key) { return tr_in(arabic(), key); };
   EXPECT_EQ(label_text(w.header.lang_label.get()), arabic().shortLabel);
-  EXPECT_STREQ(gtk_widget_get_tooltip_text(w.day_bar.prev_button.get()), in_arabic("day.prev").c_str());
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(w.day_bar.prev_button.get()),
+               in_arabic("day.prev").c_str());
   EXPECT_STREQ(gtk_widget_get_tooltip_text(w.header.menu_button.get()),
                in_arabic("linux.mainMenu").c_str());
 
-  GMenuModel* main_menu = gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(w.header.menu_button.get()));
+  GMenuModel* main_menu =
+      gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(w.header.menu_button.get()));
   ASSERT_EQ(g_menu_model_get_n_items(main_menu), 4);
-  EXPECT_EQ(item_text(section(main_menu, 0).get(), 1, G_MENU_ATTRIBUTE_LABEL), in_arabic("clock.24Long"));
+  EXPECT_EQ(item_text(section(main_menu, 0).get(), 1, G_MENU_ATTRIBUTE_LABEL),
+            in_arabic("clock.24Long"));
   EXPECT_EQ(item_text(main_menu, 1, G_MENU_ATTRIBUTE_LABEL), in_arabic("linux.appearance"));
   EXPECT_EQ(item_text(section(main_menu, 1).get(), 2, G_MENU_ATTRIBUTE_ACTION), "win.theme");
   EXPECT_EQ(item_text(section(main_menu, 2).get(), 0, G_MENU_ATTRIBUTE_LABEL),
@@ -648,11 +640,14 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
   EXPECT_EQ(item_text(section(main_menu, 3).get(), 1, "custom"), "about-line");
 
   // Every language keeps its own name; the note names the environment's.
-  GMenuModel* lang_menu = gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(w.header.lang_button.get()));
+  GMenuModel* lang_menu =
+      gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(w.header.lang_button.get()));
   EXPECT_EQ(item_text(lang_menu, 0, G_MENU_ATTRIBUTE_LABEL), in_arabic("settings.language"));
   auto languages_section = section(lang_menu, 0);
-  ASSERT_EQ(g_menu_model_get_n_items(languages_section.get()), 2 + static_cast<int>(languages().size()));
-  EXPECT_EQ(item_text(languages_section.get(), 0, G_MENU_ATTRIBUTE_LABEL), in_arabic("language.auto"));
+  ASSERT_EQ(g_menu_model_get_n_items(languages_section.get()),
+            2 + static_cast<int>(languages().size()));
+  EXPECT_EQ(item_text(languages_section.get(), 0, G_MENU_ATTRIBUTE_LABEL),
+            in_arabic("language.auto"));
   EXPECT_EQ(item_text(languages_section.get(), 1, "custom"), "lang-note");
   for (std::size_t i = 0; i < languages().size(); ++i) {
     EXPECT_EQ(item_text(languages_section.get(), static_cast<int>(i) + 2, G_MENU_ATTRIBUTE_LABEL),
@@ -700,13 +695,15 @@ TEST_F(CommandsTest, TellAFriendFromTheMainMenu) {
             }));
   }));
   click(row);
-  EXPECT_TRUE(run_until([&] { return !gtk_widget_get_visible(popover_of(w.header.menu_button.get())); }));
+  EXPECT_TRUE(
+      run_until([&] { return !gtk_widget_get_visible(popover_of(w.header.menu_button.get())); }));
 
   std::optional<std::string> text;
   gdk_clipboard_read_text_async(
       clipboard, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer out) {
-        g_autofree char* read = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        g_autofree char* read =
+            gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
         *static_cast<std::optional<std::string>*>(out) = read != nullptr ? read : "";
       },
       &text);
@@ -733,7 +730,8 @@ TEST_F(CommandsTest, TheAboutWindowOpensTwiceAsTwoWindowsInTheCurrentLanguage) {
     g_autofree char* name = nullptr;
     g_autofree char* website = nullptr;
     g_autofree char* version = nullptr;
-    g_object_get(about, "application-name", &name, "website", &website, "version", &version, nullptr);
+    g_object_get(about, "application-name", &name, "website", &website, "version", &version,
+                 nullptr);
     EXPECT_STREQ(name, "Tavimoren");
     EXPECT_STREQ(website, "https://tavimoren.app/");
     EXPECT_STREQ(version, "0.1.2");
@@ -825,8 +823,8 @@ TEST_F(LinkTest, AFooterLinkOpensTheBrowserOnceAndTheCollectorHearsOfIt) {
   activate("visit", nullptr);
   ASSERT_TRUE(run_until([&] { return opened().size() >= 2; }));
   settle(500);
-  EXPECT_EQ(opened(), (std::vector<std::string>{"https://tavimoren.app/privacy",
-                                                "https://tavimoren.app/"}));
+  EXPECT_EQ(opened(),
+            (std::vector<std::string>{"https://tavimoren.app/privacy", "https://tavimoren.app/"}));
 
   analytics_shutdown();
   std::vector<std::string> paths;
@@ -849,7 +847,8 @@ TEST_F(LinkTest, ALaunchThatFailsIsWrittenToStandardErrorAndNothingShows) {
   EXPECT_THAT(printed, HasSubstr("tavimoren: could not open the website: "));
   EXPECT_FALSE(w.toast.toast);
   ASSERT_FALSE(events_.events.empty());
-  EXPECT_EQ(events_.events.back(), (std::pair<std::string, Json>{"link_clicked", {{"to", "/privacy"}}}));
+  EXPECT_EQ(events_.events.back(),
+            (std::pair<std::string, Json>{"link_clicked", {{"to", "/privacy"}}}));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ std::string run(const std::vector<std::string>& args) {
                                     nullptr, &out, &err, &status, &error);
   EXPECT_TRUE(ran) << args[0] << ": " << (error != nullptr ? error->message : "");
   g_clear_error(&error);
-  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << args[0] << " " << args[1] << ": " << err;
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr))
+      << args[0] << " " << args[1] << ": " << err;
   std::string text = out != nullptr ? out : "";
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
@@ -103,10 +104,12 @@ class DriveTest : public WindowFixture {
   // The first row whose strip lies wholly inside the scrolled list.
   std::size_t row_in_view() {
     graphene_rect_t list;
-    EXPECT_TRUE(gtk_widget_compute_bounds(window_->rows.scroller.get(), window_->window.get(), &list));
+    EXPECT_TRUE(
+        gtk_widget_compute_bounds(window_->rows.scroller.get(), window_->window.get(), &list));
     for (std::size_t i = 0; i < window_->rows.rows.size(); ++i) {
       graphene_rect_t strip;
-      if (gtk_widget_compute_bounds(window_->rows.rows[i].strip.get(), window_->window.get(), &strip) &&
+      if (gtk_widget_compute_bounds(window_->rows.rows[i].strip.get(), window_->window.get(),
+                                    &strip) &&
           strip.origin.y >= list.origin.y &&
           strip.origin.y + strip.size.height <= list.origin.y + list.size.height) {
         return i;
@@ -126,10 +129,13 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
 
   // "/" opens the popover with the field focused; a city name and Enter add it.
   xdo({"key", "slash"});
-  ASSERT_TRUE(run_until([&] { return popover_open() && gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))); }));
+  ASSERT_TRUE(run_until([&] {
+    return popover_open() && gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get())));
+  }));
   xdo({"type", "--delay", "15", "paris"});
   ASSERT_TRUE(run_until([&] {
-    return !w.search_results.results.empty() && std::holds_alternative<City>(w.search_results.results[0]) &&
+    return !w.search_results.results.empty() &&
+           std::holds_alternative<City>(w.search_results.results[0]) &&
            std::get<City>(w.search_results.results[0]).name == "Paris";
   }));
   xdo({"key", "Return"});
@@ -141,7 +147,8 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   ASSERT_TRUE(run_until([&] { return popover_open(); }));
   xdo({"type", "--delay", "15", "3pm tokyo"});
   ASSERT_TRUE(run_until([&] {
-    return !w.search_results.results.empty() && std::holds_alternative<QueryResult>(w.search_results.results[0]);
+    return !w.search_results.results.empty() &&
+           std::holds_alternative<QueryResult>(w.search_results.results[0]);
   }));
   auto selected = [&] { return selected_result(w).value_or(99); };
   xdo({"key", "Down"});
@@ -169,7 +176,8 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   point_at(tile(row, from + 2));
   xdo({"mouseup", "1"});
   ASSERT_TRUE(run_until([&] {
-    return w.engine.selection && w.engine.selection->end - w.engine.selection->start == 3 * kMsPerHour;
+    return w.engine.selection &&
+           w.engine.selection->end - w.engine.selection->start == 3 * kMsPerHour;
   }));
   EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
   EXPECT_EQ(w.engine.selection->row, row);
@@ -190,7 +198,8 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   // Back to now: the current hour one column from the left edge.
   click(w.day_bar.now_button.get());
   const AxisPoint now = axis_point(w.engine.timeline, current_time_ms());
-  ASSERT_TRUE(run_until([&] { return static_cast<std::int64_t>(first_visible()) == now.hour - 1; }));
+  ASSERT_TRUE(
+      run_until([&] { return static_cast<std::int64_t>(first_visible()) == now.hour - 1; }));
 
   // A wheel step over a strip moves the hours by one, and back.
   settle();
@@ -219,7 +228,9 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
   xdo({"key", "slash"});
   ASSERT_TRUE(run_until([&] { return popover_open(); }));
   xdo({"type", "--delay", "15", "tokyo"});
-  ASSERT_TRUE(run_until([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()))) == "tokyo"; }));
+  ASSERT_TRUE(run_until([&] {
+    return std::string(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()))) == "tokyo";
+  }));
   xdo({"key", "ctrl+a", "ctrl+c"});
   GdkClipboard* clipboard = gtk_widget_get_clipboard(w.window.get());
   std::string copied;
@@ -233,7 +244,8 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
       clipboard, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         auto* out = static_cast<Read*>(data);
-        g_autofree char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        g_autofree char* text =
+            gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
         *out->text = text != nullptr ? text : "";
         *out->done = true;
       },
@@ -245,7 +257,8 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
   ASSERT_TRUE(run_until([&] { return !w.engine.selection; }));
   EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())), "tokyo");
   xdo({"key", "Escape"});
-  ASSERT_TRUE(run_until([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  ASSERT_TRUE(run_until(
+      [&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
   EXPECT_TRUE(popover_open());
   xdo({"key", "Escape"});
   ASSERT_TRUE(run_until([&] { return !popover_open(); }));
@@ -256,14 +269,20 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
   const std::size_t tags_before = w.engine.state.cities[index].tags.size();
   settle();
   click(row.tag_entry.get());
-  ASSERT_TRUE(run_until([&] { return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&
-                                    gtk_widget_is_ancestor(gtk_root_get_focus(GTK_ROOT(w.window.get())), row.tag_entry.get()); }));
+  ASSERT_TRUE(run_until([&] {
+    return gtk_widget_has_focus(gtk_root_get_focus(GTK_ROOT(w.window.get()))) &&
+           gtk_widget_is_ancestor(gtk_root_get_focus(GTK_ROOT(w.window.get())),
+                                  row.tag_entry.get());
+  }));
   xdo({"key", "slash"});
-  ASSERT_TRUE(run_until([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(row.tag_entry.get()))) == "/"; }));
+  ASSERT_TRUE(run_until([&] {
+    return std::string(gtk_editable_get_text(GTK_EDITABLE(row.tag_entry.get()))) == "/";
+  }));
   EXPECT_FALSE(popover_open());
   // Return in the field adds what was typed as a person tag.
   xdo({"key", "Return"});
-  ASSERT_TRUE(run_until([&] { return w.engine.state.cities[index].tags.size() == tags_before + 1; }));
+  ASSERT_TRUE(
+      run_until([&] { return w.engine.state.cities[index].tags.size() == tags_before + 1; }));
   const Tag& added = w.engine.state.cities[index].tags.back();
   EXPECT_EQ(added.kind, TagKind::Person);
   EXPECT_EQ(added.label, "/");
@@ -290,7 +309,8 @@ TEST_F(DriveTest, ShortcutsWorkUnderAnArabicLayout) {
   EXPECT_TRUE(key_means(display, GDK_KEY_Arabic_hamzaonwaw, waw, 0, GDK_KEY_c));
   EXPECT_TRUE(key_means(display, GDK_KEY_c, waw, 0, GDK_KEY_c));
   EXPECT_TRUE(key_means(display, GDK_KEY_C, waw, 1, GDK_KEY_c));
-  EXPECT_FALSE(key_means(display, GDK_KEY_Arabic_zah, keycode_of(GDK_KEY_Arabic_zah), 0, GDK_KEY_c));
+  EXPECT_FALSE(
+      key_means(display, GDK_KEY_Arabic_zah, keycode_of(GDK_KEY_Arabic_zah), 0, GDK_KEY_c));
   EXPECT_FALSE(key_means(display, GDK_KEY_braceright, waw, 1, GDK_KEY_c));  // Shift on that key
   // A Latin layout means what it types, wherever the key sits.
   EXPECT_FALSE(key_means(display, GDK_KEY_x, waw, 0, GDK_KEY_c));
@@ -305,7 +325,8 @@ TEST_F(DriveTest, ShortcutsWorkUnderAnArabicLayout) {
            std::string("\xD9\x84\xD9\x86\xD8\xAF\xD9\x86");
   }));
   xdo({"key", "Escape"});  // empties the field first
-  ASSERT_TRUE(run_until([&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
+  ASSERT_TRUE(run_until(
+      [&] { return *gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get())) == '\0'; }));
   xdo({"key", "Escape"});  // then closes the popover
   ASSERT_TRUE(run_until([&] { return !popover_open(); }));
 }

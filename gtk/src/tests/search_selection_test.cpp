@@ -51,7 +51,9 @@ AppState berlin_state() {
 
 class SearchSelectionTest : public WindowFixture {
  protected:
-  MainWindow& open(AppState state = berlin_state()) { return WindowFixture::open(std::move(state)); }
+  MainWindow& open(AppState state = berlin_state()) {
+    return WindowFixture::open(std::move(state));
+  }
 
   // Types into the add-city field; the list follows on the field's own signal.
   void type(const std::string& text) {
@@ -103,7 +105,6 @@ class SearchSelectionTest : public WindowFixture {
   }
 
   Instant hour_start(std::int64_t tile) { return tile_start(window_->engine.timeline, tile); }
-
 };
 
 std::vector<std::string> kinds(const std::vector<ResultRow>& rows) {
@@ -127,7 +128,12 @@ TEST_F(SearchSelectionTest, EveryKeystrokeRebuildsTheResults) {
       {"en", "  \t ", false, {}, "", false},
       {"en", "london", true, {"city"}, "London", true},
       {"en", "s\xC3\xA3o paulo", true, {"city"}, "S\xC3\xA3o Paulo", true},
-      {"ar", arabic_london, true, {"city"}, localized_city_name_in(language_by_code("ar"), "London", "Europe/London"), true},
+      {"ar",
+       arabic_london,
+       true,
+       {"city"},
+       localized_city_name_in(language_by_code("ar"), "London", "Europe/London"),
+       true},
       {"en", "3pm tokyo", true, {"answer", "heading", "city"}, "", true},
       {"en", "3pm pst", true, {"answer", "heading", "city"}, "", true},
       {"en", "3pm", true, {"answer"}, "", true},
@@ -143,7 +149,9 @@ TEST_F(SearchSelectionTest, EveryKeystrokeRebuildsTheResults) {
     const std::vector<ResultRow> rows = result_rows();
     ASSERT_GE(rows.size(), c.kinds.size());
     const std::vector<std::string> got = kinds(rows);
-    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(c.kinds.size())), c.kinds);
+    EXPECT_EQ(
+        std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(c.kinds.size())),
+        c.kinds);
     for (std::size_t i = c.kinds.size(); i < rows.size(); ++i) EXPECT_EQ(rows[i].kind, "city");
     std::size_t cities = 0;
     for (const ResultRow& row : rows) cities += row.kind == "city";
@@ -510,8 +518,16 @@ TEST_F(SearchSelectionTest, WheelAndTouchpadMoveTheStripsOnlyWhenTheyShould) {
       {"a notch up over a strip", true, {{true, false, 0, -1}}, true, -1},
       {"Shift and a notch", true, {{true, true, 0, 1}}, true, 1},
       {"a notch over a city name", false, {{true, false, 0, 1}}, false, 0},
-      {"a swipe in two halves", true, {{false, false, step * 0.6, 0}, {false, false, step * 0.6, 0}}, true, 1},
-      {"a vertical swipe over a name", false, {{false, false, 0, 30}, {false, false, 30, 0}}, false, 0},
+      {"a swipe in two halves",
+       true,
+       {{false, false, step * 0.6, 0}, {false, false, step * 0.6, 0}},
+       true,
+       1},
+      {"a vertical swipe over a name",
+       false,
+       {{false, false, 0, 30}, {false, false, 30, 0}},
+       false,
+       0},
       {"a sideways swipe over a name", false, {{false, false, step * 1.5, 2}}, true, 1},
   };
   std::int64_t time = 10'000;
@@ -538,11 +554,14 @@ TEST_F(SearchSelectionTest, WheelAndTouchpadMoveTheStripsOnlyWhenTheyShould) {
 
 TEST_F(SearchSelectionTest, AFlashMovesToTheNewestRowAndKeepsItInView) {
   AppState state = berlin_state();
-  for (int i = 0; i < 16; ++i) state.cities.push_back(new_city_entry("Row " + std::to_string(i), "Asia/Tokyo"));
+  for (int i = 0; i < 16; ++i)
+    state.cities.push_back(new_city_entry("Row " + std::to_string(i), "Asia/Tokyo"));
   MainWindow& w = open(state);
   GtkAdjustment* adjustment =
       gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w.rows.scroller.get()));
-  run_until([&] { return gtk_adjustment_get_upper(adjustment) > gtk_adjustment_get_page_size(adjustment); });
+  run_until([&] {
+    return gtk_adjustment_get_upper(adjustment) > gtk_adjustment_get_page_size(adjustment);
+  });
   ASSERT_GT(gtk_adjustment_get_upper(adjustment), gtk_adjustment_get_page_size(adjustment));
   const std::size_t last = w.rows.rows.size() - 1;
 
@@ -552,7 +571,8 @@ TEST_F(SearchSelectionTest, AFlashMovesToTheNewestRowAndKeepsItInView) {
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[last].row.get(), "flash"));
   run_for(600);
   graphene_rect_t bounds;
-  ASSERT_TRUE(gtk_widget_compute_bounds(w.rows.rows[last].row.get(), w.rows.rows_box.get(), &bounds));
+  ASSERT_TRUE(
+      gtk_widget_compute_bounds(w.rows.rows[last].row.get(), w.rows.rows_box.get(), &bounds));
   const double value = gtk_adjustment_get_value(adjustment);
   EXPECT_GE(bounds.origin.y, value);
   EXPECT_LE(bounds.origin.y + bounds.size.height,
@@ -574,7 +594,8 @@ TEST(KeyModifiers, ControlOnlyAndNoModifier) {
   const Case cases[] = {
       {mask(0), false, true},
       {mask(GDK_CONTROL_MASK), true, false},
-      {mask(GDK_CONTROL_MASK | GDK_LOCK_MASK), true, false},  // Caps Lock does not matter to Control+C
+      {mask(GDK_CONTROL_MASK | GDK_LOCK_MASK), true,
+       false},  // Caps Lock does not matter to Control+C
       {mask(GDK_CONTROL_MASK | GDK_SHIFT_MASK), false, false},
       {mask(GDK_CONTROL_MASK | GDK_ALT_MASK), false, false},
       {mask(GDK_CONTROL_MASK | GDK_SUPER_MASK), false, false},

@@ -30,8 +30,8 @@ GObjectPtr<GSubprocess> start(std::initializer_list<std::pair<const char*, const
   }
   GError* error = nullptr;
   // Extra arguments must change nothing.
-  GSubprocess* process = g_subprocess_launcher_spawn(launcher.get(), &error, program(),
-                                                     "--help", "--gapplication-service", nullptr);
+  GSubprocess* process = g_subprocess_launcher_spawn(launcher.get(), &error, program(), "--help",
+                                                     "--gapplication-service", nullptr);
   EXPECT_EQ(error, nullptr) << (error ? error->message : "");
   g_clear_error(&error);
   return adopt_object(process);
@@ -63,9 +63,9 @@ bool name_has_owner(const char* name) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) return false;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-      -1, nullptr, nullptr);
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      nullptr);
   g_object_unref(bus);
   if (reply == nullptr) return false;
   gboolean owned = FALSE;

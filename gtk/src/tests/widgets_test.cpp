@@ -199,7 +199,8 @@ TEST_F(StripTest, SelectionBoxIsParkedWhenTheSpanIsOutOfView) {
   set_strip_selection(s, HourSpan{2, 5}, true);
   allocate(strip.get(), 300, 58);
   GtkWidget* sel_box = nullptr;
-  for (GtkWidget* c = gtk_widget_get_first_child(strip.get()); c; c = gtk_widget_get_next_sibling(c)) {
+  for (GtkWidget* c = gtk_widget_get_first_child(strip.get()); c;
+       c = gtk_widget_get_next_sibling(c)) {
     if (gtk_widget_has_css_class(c, "sel-box")) sel_box = c;
   }
   ASSERT_NE(sel_box, nullptr);
@@ -232,19 +233,16 @@ TEST_F(StripTest, PositionChangesAskTheWindowOnlyWhenTheFirstHourMoves) {
   EXPECT_EQ(set_strip_position(shared_, 90), 49u);
   EXPECT_EQ(hooks->moves, 1);
   // Any number of changes in one iteration lay the strips out once.
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  while (g_main_context_iteration(nullptr, FALSE)) {}
   hooks->layouts = 0;
   set_strip_position(shared_, 3);
   set_strip_position(shared_, 4);
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  while (g_main_context_iteration(nullptr, FALSE)) {}
   EXPECT_EQ(hooks->layouts, 1);
   // A window that is gone is asked nothing.
   hooks.reset();
   set_strip_position(shared_, 5);
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 TEST(StripRegistry, ForgetsStripsThatAreGone) {
@@ -288,8 +286,7 @@ TEST(WrapBox, ANarrowerAllocationIsMeasuredAgainOnce) {
   }
   GtkAllocation a{0, 0, 120, 44};
   gtk_widget_size_allocate(box.get(), &a, -1);
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  while (g_main_context_iteration(nullptr, FALSE)) {}
   int height = 0;
   gtk_widget_measure(box.get(), GTK_ORIENTATION_VERTICAL, -1, &height, nullptr, nullptr, nullptr);
   EXPECT_EQ(height, 116);  // one 60 px child per line at 120 px
@@ -329,9 +326,9 @@ TEST(Resources, IconsResolveByNameAndTheLogoLoads) {
   install_resources_and_style();
   install_resources_and_style();  // a second window must not stack anything
   GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
-  for (const char* icon : {"com.tavimoren.Tavimoren", "tavimoren-link-symbolic",
-                           "tavimoren-share-symbolic", "tavimoren-globe-symbolic",
-                           "tavimoren-tag-symbolic"}) {
+  for (const char* icon :
+       {"com.tavimoren.Tavimoren", "tavimoren-link-symbolic", "tavimoren-share-symbolic",
+        "tavimoren-globe-symbolic", "tavimoren-tag-symbolic"}) {
     EXPECT_TRUE(gtk_icon_theme_has_icon(theme, icon)) << icon;
   }
   char** paths = gtk_icon_theme_get_resource_path(theme);
@@ -358,7 +355,8 @@ TEST(StyleSheet, BothPalettesFillEveryPlaceholderAndParse) {
   for (bool dark : {false, true}) {
     const std::string css = build_css_text(dark ? dark_palette() : light_palette());
     EXPECT_EQ(css.find("{{"), std::string::npos);
-    EXPECT_THAT(css, ::testing::HasSubstr(dark ? "background-color: #18191B" : "background-color: #FFFFFF"));
+    EXPECT_THAT(css, ::testing::HasSubstr(dark ? "background-color: #18191B"
+                                               : "background-color: #FFFFFF"));
     // The reset box takes the danger colours of the same appearance.
     EXPECT_THAT(css, ::testing::HasSubstr(dark ? "background: #3B1219" : "background: #FEF2F2"));
     auto provider = adopt_object(gtk_css_provider_new());

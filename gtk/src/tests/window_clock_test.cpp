@@ -101,13 +101,15 @@ class ActivityTest : public ClockTest {
     ASSERT_FALSE(gtk_window_is_active(GTK_WINDOW(window_->window.get())));
   }
   void come_back() {
-    run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(window_->window.get()))});
+    run_command(
+        {"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(window_->window.get()))});
     run_until([&] { return gtk_window_is_active(GTK_WINDOW(window_->window.get())); });
     ASSERT_TRUE(gtk_window_is_active(GTK_WINDOW(window_->window.get())));
     gtk_window_destroy(GTK_WINDOW(other_));
   }
   void focus_window() {
-    run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(window_->window.get()))});
+    run_command(
+        {"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(window_->window.get()))});
     run_until([&] { return gtk_window_is_active(GTK_WINDOW(window_->window.get())); });
   }
 

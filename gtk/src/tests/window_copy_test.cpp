@@ -89,10 +89,10 @@ TEST_F(CopyTest, EachFormatReachesTheClipboardInTheChosenCopyLanguage) {
       EXPECT_TRUE(focus_within(w.selection_bar.copy_more.get()));
       // The toast speaks the interface's language, whatever the copy's.
       EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", "Copied for 3 cities"}));
-      EXPECT_EQ(events_.named("tool_copy"),
-                (std::vector<nlohmann::ordered_json>{{{"format", std::string(copy_format_text(f.format))},
-                                                     {"cities", 3},
-                                                     {"ok", true}}}));
+      EXPECT_EQ(
+          events_.named("tool_copy"),
+          (std::vector<nlohmann::ordered_json>{
+              {{"format", std::string(copy_format_text(f.format))}, {"cities", 3}, {"ok", true}}}));
 
       const CopyText expected = expected_copy(f.format, language_by_code(lang.copy_lang));
       EXPECT_EQ(read_clipboard("UTF8_STRING").out, expected.text);
@@ -112,8 +112,8 @@ TEST_F(CopyTest, EachFormatReachesTheClipboardInTheChosenCopyLanguage) {
         EXPECT_EQ(expected.text.rfind("\u202B", 0), 0u);  // right-to-left marks
         EXPECT_THAT(expected.text, Not(HasSubstr("Tokyo")));
       }
-      EXPECT_EQ(f.format != CopyFormat::oneLine, expected.text.find("https://") != std::string::npos);
-
+      EXPECT_EQ(f.format != CopyFormat::oneLine,
+                expected.text.find("https://") != std::string::npos);
 
       const std::optional<AppState> saved = load_state(state_file());
       ASSERT_TRUE(saved.has_value());
@@ -190,7 +190,8 @@ TEST_F(CopyTest, TheMenuPreviewsEveryFormatAndMarksTheSavedOne) {
   EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(w.copy_menu.lang_drop.get())), 2u);
   GListModel* entries = gtk_drop_down_get_model(GTK_DROP_DOWN(w.copy_menu.lang_drop.get()));
   ASSERT_EQ(g_list_model_get_n_items(entries), 1 + languages().size());
-  EXPECT_STREQ(gtk_string_list_get_string(GTK_STRING_LIST(entries), 0), "Same as app \u00B7 English");
+  EXPECT_STREQ(gtk_string_list_get_string(GTK_STRING_LIST(entries), 0),
+               "Same as app \u00B7 English");
   EXPECT_STREQ(gtk_string_list_get_string(GTK_STRING_LIST(entries), 2), "العربية");
 
   for (const CopyFormatItem& item : w.copy_menu.format_items) {

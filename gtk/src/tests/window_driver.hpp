@@ -27,18 +27,18 @@ struct CommandResult {
 // Runs a program to its end while the main loop turns; `input` goes to its
 // standard input. A program that leaves a child running in the background
 // must not have its output captured: the child would hold the pipe open.
-inline CommandResult run_command(const std::vector<std::string>& argv, const std::string& input = {},
-                                 bool capture = true) {
+inline CommandResult run_command(const std::vector<std::string>& argv,
+                                 const std::string& input = {}, bool capture = true) {
   std::vector<const char*> args;
   for (const std::string& a : argv) args.push_back(a.c_str());
   args.push_back(nullptr);
   GError* error = nullptr;
   auto process = adopt_object(g_subprocess_newv(
       args.data(),
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                    (capture ? G_SUBPROCESS_FLAGS_STDOUT_PIPE
-                                             : G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                                   G_SUBPROCESS_FLAGS_STDERR_SILENCE)),
+      static_cast<GSubprocessFlags>(
+          G_SUBPROCESS_FLAGS_STDIN_PIPE |
+          (capture ? G_SUBPROCESS_FLAGS_STDOUT_PIPE
+                   : G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)),
       &error));
   if (!process) {
     ADD_FAILURE() << argv[0] << ": " << error->message;
@@ -119,13 +119,14 @@ inline void click(GtkWidget* widget) {
   GtkNative* native = gtk_widget_get_native(widget);
   double dx = 0, dy = 0;
   gtk_native_get_surface_transform(native, &dx, &dy);
-  graphene_point_t middle = GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
-                                                static_cast<float>(gtk_widget_get_height(widget)) / 2);
+  graphene_point_t middle =
+      GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
+                          static_cast<float>(gtk_widget_get_height(widget)) / 2);
   graphene_point_t at;
   ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &at));
   run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(widget)),
-               std::to_string(static_cast<int>(at.x + dx)), std::to_string(static_cast<int>(at.y + dy)),
-               "click", "1"});
+               std::to_string(static_cast<int>(at.x + dx)),
+               std::to_string(static_cast<int>(at.y + dy)), "click", "1"});
 }
 
 // Gives the X input focus to the surface of `widget` and types `keys`

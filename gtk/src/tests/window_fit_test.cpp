@@ -49,8 +49,8 @@ class FitTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    GdkMonitor* monitor = GDK_MONITOR(g_list_model_get_item(
-        gdk_display_get_monitors(gdk_display_get_default()), 0));
+    GdkMonitor* monitor =
+        GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
     g_object_unref(monitor);
@@ -104,8 +104,8 @@ TEST_F(FitTest, MoreRowsGrowTheWindowUpToTheScreenAndFewerDoNotShrinkIt) {
   const int first_height = height();
   const int first_width = width();
 
-  const char* zones[] = {"America/New_York", "Europe/London", "Asia/Kolkata", "Australia/Sydney",
-                         "America/Lima",     "Africa/Cairo",  "Asia/Dubai",   "Pacific/Auckland",
+  const char* zones[] = {"America/New_York", "Europe/London", "Asia/Kolkata",  "Australia/Sydney",
+                         "America/Lima",     "Africa/Cairo",  "Asia/Dubai",    "Pacific/Auckland",
                          "America/Denver",   "Europe/Moscow", "Asia/Shanghai", "America/Sao_Paulo"};
   for (const char* zone : zones) {
     commit_state(window_, [zone](Engine& engine) {

@@ -51,7 +51,8 @@ GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& m
 }
 
 GtkWidget* find_by_class(GtkWidget* root, const char* css_class) {
-  return find_widget(root, [css_class](GtkWidget* w) { return gtk_widget_has_css_class(w, css_class); });
+  return find_widget(root,
+                     [css_class](GtkWidget* w) { return gtk_widget_has_css_class(w, css_class); });
 }
 
 void WindowFixture::SetUp() {

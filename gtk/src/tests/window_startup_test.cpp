@@ -26,7 +26,8 @@ void move_pointer(GtkWidget* widget, float x, float y) {
   graphene_point_t at;
   ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &point, &at));
   run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(widget)),
-               std::to_string(static_cast<int>(at.x + dx)), std::to_string(static_cast<int>(at.y + dy))});
+               std::to_string(static_cast<int>(at.x + dx)),
+               std::to_string(static_cast<int>(at.y + dy))});
 }
 
 // The tooltip queries the toolkit makes of one widget, as it makes them.
@@ -97,7 +98,8 @@ TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
     const std::string text = strip_tooltip_at(tile_strip, asked.x, asked.y);
     ASSERT_FALSE(text.empty());
     // The tile's label: the city, then the tile's hour.
-    const auto index = static_cast<std::size_t>(std::find(tiles.begin(), tiles.end(), tile) - tiles.begin());
+    const auto index =
+        static_cast<std::size_t>(std::find(tiles.begin(), tiles.end(), tile) - tiles.begin());
     const std::string number = gtk_label_get_text(GTK_LABEL(strip_tile_number(tile_strip, index)));
     EXPECT_THAT(text, ::testing::StartsWith(w.engine.state.cities[1].name + ": " + number + ":"));
     EXPECT_EQ(gtk_widget_get_tooltip_text(tile), nullptr);

@@ -55,7 +55,8 @@ TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
   for (std::size_t i = 0; i < w.rows.rows.size(); ++i) {
     const RowWidgets& row = w.rows.rows[i];
     EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(row.name.get())), "") << i;
-    EXPECT_THAT(gtk_label_get_text(GTK_LABEL(row.time.get())), ::testing::ContainsRegex("[0-9]:[0-9][0-9]"))
+    EXPECT_THAT(gtk_label_get_text(GTK_LABEL(row.time.get())),
+                ::testing::ContainsRegex("[0-9]:[0-9][0-9]"))
         << i;
     auto* strip = TAVIMOREN_TILE_STRIP(row.strip.get());
     EXPECT_GE(strip_tiles(strip).size(), w.strips->count) << i;
@@ -67,8 +68,7 @@ TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
 
 TEST_F(WindowTest, TheCurrentHourStartsOneTileFromTheLeftEdge) {
   MainWindow& w = open(default_state(system_zone_name()));
-  const std::int64_t now_hour =
-      floor_div(current_time_ms() - w.engine.timeline.start, kMsPerHour);
+  const std::int64_t now_hour = floor_div(current_time_ms() - w.engine.timeline.start, kMsPerHour);
   EXPECT_EQ(static_cast<std::int64_t>(strip_eff_first(*w.strips)), now_hour - 1);
   EXPECT_TRUE(gtk_widget_has_css_class(first_visible_tile(0, 1), "now"));
 }
@@ -137,7 +137,8 @@ TEST_F(WindowTest, NoCitiesShowsTheEmptyPageWithoutTheDayBar) {
   EXPECT_STREQ(gtk_stack_get_visible_child_name(GTK_STACK(w.rows.stack.get())), "empty");
   EXPECT_FALSE(gtk_widget_get_visible(w.day_bar.bar.get()));
   int children = 0;
-  for (GtkWidget* c = gtk_widget_get_first_child(w.rows.empty_box.get()); c; c = gtk_widget_get_next_sibling(c)) {
+  for (GtkWidget* c = gtk_widget_get_first_child(w.rows.empty_box.get()); c;
+       c = gtk_widget_get_next_sibling(c)) {
     ++children;
   }
   EXPECT_EQ(children, 4);
@@ -154,7 +155,7 @@ TEST_F(WindowTest, RowsAreRebuiltOnlyWhenTheCityListChanges) {
   g_signal_connect(w.rows.rows[0].zone.get(), "notify::tooltip-text", G_CALLBACK(count), &touched);
   render_rows(window_);
   EXPECT_EQ(w.rows.rows[0].row.get(), first_row);  // a plain re-render updates in place
-  EXPECT_EQ(touched, 0);                       // and leaves unchanged texts alone
+  EXPECT_EQ(touched, 0);                           // and leaves unchanged texts alone
 
   w.engine.state.cities[0].tags.push_back(Tag{TagKind::Person, "émile"});
   render_rows(window_);
@@ -194,8 +195,9 @@ TEST_F(WindowTest, PopoversCloseFromTheirOwnControls) {
 TEST_F(WindowTest, ClosingTheWindowReleasesItsWidgets) {
   MainWindow& w = open(default_state(system_zone_name()));
   std::vector<std::unique_ptr<WeakObject>> watched;
-  for (GtkWidget* widget : {w.window.get(), w.reset.popover.get(), w.search.popover.get(),
-                            w.search.entry.get(), w.copy_menu.popover.get(), w.rows.rows[0].strip.get()}) {
+  for (GtkWidget* widget :
+       {w.window.get(), w.reset.popover.get(), w.search.popover.get(), w.search.entry.get(),
+        w.copy_menu.popover.get(), w.rows.rows[0].strip.get()}) {
     watched.push_back(std::make_unique<WeakObject>(widget));
   }
   gtk_window_destroy(GTK_WINDOW(w.window.get()));

@@ -74,11 +74,12 @@ void add_text_action(const MainWindowPtr& window, const char* name, const std::s
 }
 
 void add_plain_action(const MainWindowPtr& window, const char* name, PlainHandler handler) {
-  GSimpleAction* action = G_SIMPLE_ACTION(
-      g_object_new(checked_action_type(), "name", name, nullptr));
+  GSimpleAction* action =
+      G_SIMPLE_ACTION(g_object_new(checked_action_type(), "name", name, nullptr));
   connect_signal<void, GVariant*>(
       action, "activate",
-      ActivateHandler(weakly(window, [handler](const MainWindowPtr& w, GVariant*) { handler(w); })));
+      ActivateHandler(
+          weakly(window, [handler](const MainWindowPtr& w, GVariant*) { handler(w); })));
   g_action_map_add_action(G_ACTION_MAP(window->window.get()), G_ACTION(action));
   g_object_unref(action);
 }

@@ -24,10 +24,10 @@ struct RowWidgets {
   WidgetRef dot;
   WidgetRef status;
   WidgetRef diff;
-  WidgetRef actions;      // shown while the pointer is over the row
-  WidgetRef make_home;    // saved rows other than home only
-  WidgetRef remove;       // saved rows only
-  WidgetRef keep_button;  // the temporary row only
+  WidgetRef actions;                   // shown while the pointer is over the row
+  WidgetRef make_home;                 // saved rows other than home only
+  WidgetRef remove;                    // saved rows only
+  WidgetRef keep_button;               // the temporary row only
   std::vector<WidgetRef> tag_buttons;  // one per tag, in tag order
   WidgetRef tag_add;
   WidgetRef tag_form;  // the tag form's widgets are null until it is first opened

@@ -30,8 +30,7 @@ void commit_state(const MainWindowPtr& window, const std::function<void(Engine&)
   const auto hours = static_cast<std::int64_t>(std::max<std::size_t>(engine.timeline.hours, 1));
   const std::int64_t visible =
       std::min<std::int64_t>(std::max<std::uint32_t>(w.strips->count, 1), hours);
-  const std::int64_t first =
-      std::min<std::int64_t>(strip_eff_first(*w.strips), hours - visible);
+  const std::int64_t first = std::min<std::int64_t>(strip_eff_first(*w.strips), hours - visible);
   const Instant shown_first = tile_start(engine.timeline, first);
 
   operation(engine);

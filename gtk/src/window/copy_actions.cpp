@@ -90,7 +90,8 @@ void move_copy_menu_focus(const MainWindow& w, int step) {
   gtk_widget_grab_focus(items[static_cast<std::size_t>(next)]);
 }
 
-gboolean on_copy_menu_key_pressed(const MainWindowPtr& window, guint keyval, GdkModifierType state) {
+gboolean on_copy_menu_key_pressed(const MainWindowPtr& window, guint keyval,
+                                  GdkModifierType state) {
   MainWindow& w = *window;
   if (keyval == GDK_KEY_Up || keyval == GDK_KEY_Down) {
     move_copy_menu_focus(w, keyval == GDK_KEY_Up ? -1 : 1);
@@ -148,10 +149,9 @@ void copy_selection(const MainWindowPtr& window, std::optional<CopyFormat> forma
   } else {
     show_toast(window, copy_toast_text(copy->cities), true);
   }
-  send_usage(w, "tool_copy",
-             {{"format", std::string(copy_format_text(used))},
-              {"cities", copy->cities},
-              {"ok", !error}});
+  send_usage(
+      w, "tool_copy",
+      {{"format", std::string(copy_format_text(used))}, {"cities", copy->cities}, {"ok", !error}});
 }
 
 bool copy_text_with_toast(const MainWindowPtr& window, const std::string& text) {
@@ -204,10 +204,9 @@ void refresh_copy_menu(const MainWindowPtr& window) {
     } else {
       gtk_widget_remove_css_class(button, "current");
     }
-    gtk_accessible_update_state(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_CHECKED,
-                                current ? GTK_ACCESSIBLE_TRISTATE_TRUE
-                                        : GTK_ACCESSIBLE_TRISTATE_FALSE,
-                                -1);
+    gtk_accessible_update_state(
+        GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_CHECKED,
+        current ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
     if (current) gtk_widget_grab_focus(button);
   }
 }

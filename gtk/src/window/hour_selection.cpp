@@ -48,9 +48,9 @@ void strip_animation_step(const MainWindowWeak& weak, std::int64_t from, std::in
 // Controls, popovers, the selection bar and the tag forms keep the
 // selection when pressed: they act on it or beside it.
 bool keeps_selection(GtkWidget* widget) {
-  return TAVIMOREN_IS_TILE_STRIP(widget) || GTK_IS_BUTTON(widget) ||
-         GTK_IS_MENU_BUTTON(widget) || GTK_IS_EDITABLE(widget) || GTK_IS_TEXT_VIEW(widget) ||
-         GTK_IS_POPOVER(widget) || GTK_IS_HEADER_BAR(widget) || ADW_IS_HEADER_BAR(widget) ||
+  return TAVIMOREN_IS_TILE_STRIP(widget) || GTK_IS_BUTTON(widget) || GTK_IS_MENU_BUTTON(widget) ||
+         GTK_IS_EDITABLE(widget) || GTK_IS_TEXT_VIEW(widget) || GTK_IS_POPOVER(widget) ||
+         GTK_IS_HEADER_BAR(widget) || ADW_IS_HEADER_BAR(widget) ||
          gtk_widget_has_css_class(widget, "sel-info") ||
          gtk_widget_has_css_class(widget, "tag-form");
 }
@@ -110,7 +110,8 @@ void connect_list_scrolling(const MainWindowPtr& window) {
                 weakly(window, [](const MainWindowPtr& w) { w->pointer.scroll_began = true; }));
   auto* scroll_controller = GTK_EVENT_CONTROLLER_SCROLL(scroll);
   connect_signal<gboolean, double, double>(
-      scroll, "scroll", weakly(window, [scroll_controller](const MainWindowPtr& w, double dx, double dy) {
+      scroll, "scroll",
+      weakly(window, [scroll_controller](const MainWindowPtr& w, double dx, double dy) {
         return on_list_scroll(w, scroll_controller, dx, dy);
       }));
   gtk_widget_add_controller(scroller, scroll);
@@ -160,11 +161,10 @@ void connect_strip_input(const MainWindowPtr& window, const RowWidgets& row, std
       }));
   connect_plain(strip, "drag-ended",
                 weakly(window, [](const MainWindowPtr& w) { end_drag_selection(*w); }));
-  connect_signal<void, gint>(strip, "hover-moved",
-                             weakly(window, [](const MainWindowPtr& w, gint hour) {
-                               set_hover_hour(*w, hour >= 0 ? std::optional<std::uint32_t>(hour)
-                                                            : std::nullopt);
-                             }));
+  connect_signal<void, gint>(
+      strip, "hover-moved", weakly(window, [](const MainWindowPtr& w, gint hour) {
+        set_hover_hour(*w, hour >= 0 ? std::optional<std::uint32_t>(hour) : std::nullopt);
+      }));
   connect_plain(strip, "hover-left", weakly(window, [](const MainWindowPtr& w) {
                   if (!w->pointer.hovered) return;
                   w->pointer.hovered.reset();
@@ -255,8 +255,7 @@ void scroll_into_view(const MainWindowPtr& window, GtkWidget* widget, int steps,
   if (generation != w.pointer.scroll_generation) return;
   graphene_rect_t bounds;
   // A row built a moment ago has no allocation yet: the later ticks place it.
-  if (gtk_widget_compute_bounds(widget, w.rows.rows_box.get(), &bounds) &&
-      bounds.size.height > 0) {
+  if (gtk_widget_compute_bounds(widget, w.rows.rows_box.get(), &bounds) && bounds.size.height > 0) {
     GtkAdjustment* adjustment =
         gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w.rows.scroller.get()));
     const double value = gtk_adjustment_get_value(adjustment);
@@ -270,19 +269,20 @@ void scroll_into_view(const MainWindowPtr& window, GtkWidget* widget, int steps,
     }
   }
   if (steps <= 0) return;
-  run_after(kScrollIntoViewTickMs, [weak = MainWindowWeak(window),
-                                    target = std::make_shared<WeakObject>(widget), steps,
-                                    generation] {
-    const MainWindowPtr strong = weak.lock();
-    const GObjectPtr<GtkWidget> still = target->get<GtkWidget>();
-    if (strong && still) scroll_into_view(strong, still.get(), steps - 1, generation);
-  });
+  run_after(kScrollIntoViewTickMs,
+            [weak = MainWindowWeak(window), target = std::make_shared<WeakObject>(widget), steps,
+             generation] {
+              const MainWindowPtr strong = weak.lock();
+              const GObjectPtr<GtkWidget> still = target->get<GtkWidget>();
+              if (strong && still) scroll_into_view(strong, still.get(), steps - 1, generation);
+            });
 }
 
 void flash_row(const MainWindowPtr& window, std::size_t row) {
   MainWindow& w = *window;
   w.pointer.flash.cancel();
-  for (const RowWidgets& widgets : w.rows.rows) gtk_widget_remove_css_class(widgets.row.get(), "flash");
+  for (const RowWidgets& widgets : w.rows.rows)
+    gtk_widget_remove_css_class(widgets.row.get(), "flash");
   if (row >= w.rows.rows.size()) return;
   GtkWidget* widget = w.rows.rows[row].row.get();
   gtk_widget_add_css_class(widget, "flash");

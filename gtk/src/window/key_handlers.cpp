@@ -12,12 +12,12 @@
 namespace tav {
 namespace {
 
-constexpr auto kControlMask = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK |
-                              GDK_META_MASK;
-constexpr auto kAnyModifierMask = GDK_SHIFT_MASK | GDK_LOCK_MASK | GDK_CONTROL_MASK |
-                                  GDK_ALT_MASK | GDK_BUTTON1_MASK | GDK_BUTTON2_MASK |
-                                  GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK |
-                                  GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK;
+constexpr auto kControlMask =
+    GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK;
+constexpr auto kAnyModifierMask = GDK_SHIFT_MASK | GDK_LOCK_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK |
+                                  GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK |
+                                  GDK_BUTTON4_MASK | GDK_BUTTON5_MASK | GDK_SUPER_MASK |
+                                  GDK_HYPER_MASK | GDK_META_MASK;
 
 // What a key handler learns about its key.
 struct KeyPress {

@@ -33,8 +33,8 @@ std::vector<RowWidgets> build_rows(const MainWindowPtr& window, const std::vecto
 void refresh_all_strips(MainWindow& w) {
   const Engine& engine = w.engine;
   const Instant now = window_now(w);
-  const TileRange range = built_tile_range(strip_eff_first(*w.strips), w.strips->count,
-                                           engine.timeline.hours);
+  const TileRange range =
+      built_tile_range(strip_eff_first(*w.strips), w.strips->count, engine.timeline.hours);
   const AxisPoint clock = axis_point(engine.timeline, now);
   const std::optional<std::uint32_t> now_hour =
       clock.on_axis ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(clock.hour))

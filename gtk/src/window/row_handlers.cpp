@@ -29,8 +29,7 @@ void connect_tag_form(const MainWindowPtr& window, const RowWidgets& row, std::s
 
 }  // namespace
 
-void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row,
-                            std::size_t index) {
+void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row, std::size_t index) {
   for (const auto& [button, kind] :
        {std::pair{&row.tag_person, TagKind::Person}, std::pair{&row.tag_team, TagKind::Team}}) {
     on_clicked(window, *button, [index, kind = kind](const MainWindowPtr& w) {
@@ -43,13 +42,13 @@ void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row,
   using KeyHandler = std::function<gboolean(guint, guint, GdkModifierType)>;
   connect_signal<gboolean, guint, guint, GdkModifierType>(
       keys, "key-pressed",
-      KeyHandler(weakly(window, [index](const MainWindowPtr& w, guint keyval, guint,
-                                        GdkModifierType state) {
-        if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return gboolean(FALSE);
-        const TagKind kind = (state & GDK_SHIFT_MASK) != 0 ? TagKind::Team : TagKind::Person;
-        add_tag_from_form(w, index, kind, tag_entry_text(*w, index));
-        return gboolean(TRUE);
-      })));
+      KeyHandler(weakly(
+          window, [index](const MainWindowPtr& w, guint keyval, guint, GdkModifierType state) {
+            if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return gboolean(FALSE);
+            const TagKind kind = (state & GDK_SHIFT_MASK) != 0 ? TagKind::Team : TagKind::Person;
+            add_tag_from_form(w, index, kind, tag_entry_text(*w, index));
+            return gboolean(TRUE);
+          })));
   gtk_widget_add_controller(row.tag_entry.get(), keys);
 }
 
@@ -76,9 +75,9 @@ void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::s
 }
 
 void connect_offered_city(const MainWindowPtr& window, const OfferedCity& offer) {
-  connect_plain(offer.button, "clicked", weakly(window, [city = offer.city](const MainWindowPtr& w) {
-                  add_offered_city(w, city);
-                }));
+  connect_plain(
+      offer.button, "clicked",
+      weakly(window, [city = offer.city](const MainWindowPtr& w) { add_offered_city(w, city); }));
 }
 
 }  // namespace tav

@@ -11,8 +11,7 @@ namespace tav {
 void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::size_t index);
 
 // The tag form's entry and buttons, once the form is built.
-void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row,
-                            std::size_t index);
+void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row, std::size_t index);
 
 // The empty page's button adds the city it offered.
 void connect_offered_city(const MainWindowPtr& window, const OfferedCity& offer);

@@ -66,7 +66,8 @@ void show_rows_page(const RowsList& list) {
 OfferedCity show_empty_page(const RowsList& list, bool hour12, Instant now) {
   gtk_stack_set_visible_child_name(GTK_STACK(list.stack.get()), "empty");
   GtkWidget* empty = list.empty_box.get();
-  while (GtkWidget* child = gtk_widget_get_first_child(empty)) gtk_box_remove(GTK_BOX(empty), child);
+  while (GtkWidget* child = gtk_widget_get_first_child(empty))
+    gtk_box_remove(GTK_BOX(empty), child);
   const CityEntry city = home_city_for_zone(system_zone_name());
   const std::string& zone = city.zone;
   const LocalParts local = local_parts(zone, now);

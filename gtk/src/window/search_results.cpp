@@ -117,9 +117,8 @@ bool is_saved(const AppState& state, const City& city) {
 }
 
 std::string local_time_text(std::string_view zone, Instant now, bool hour12) {
-  const Instant local =
-      floor_mod(add_ms(now, static_cast<std::int64_t>(offset_minutes(zone, now)) * kMsPerMinute),
-                kMsPerDay);
+  const Instant local = floor_mod(
+      add_ms(now, static_cast<std::int64_t>(offset_minutes(zone, now)) * kMsPerMinute), kMsPerDay);
   return format_time_current(static_cast<int>(local / kMsPerHour),
                              static_cast<int>(local % kMsPerHour / kMsPerMinute), hour12);
 }
@@ -129,11 +128,12 @@ void show_city(const CityResultRow& widgets, const City& city, const AppState& s
       city.row <= std::numeric_limits<std::uint32_t>::max()
           ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(city.row))
           : std::nullopt;
-  set_text_if_changed(widgets.name.get(), localized_city_by_row(current_language(), row, city.name));
+  set_text_if_changed(widgets.name.get(),
+                      localized_city_by_row(current_language(), row, city.name));
   set_text_if_changed(widgets.zone.get(), zone_label(city.zone, now));
   set_text_if_changed(widgets.place.get(), city_subtitle(city));
-  show_line(widgets.added, is_saved(state, city) ? std::optional<std::string>(tr("search.added"))
-                                                 : std::nullopt);
+  show_line(widgets.added,
+            is_saved(state, city) ? std::optional<std::string>(tr("search.added")) : std::nullopt);
   set_text_if_changed(widgets.time.get(), local_time_text(city.zone, now, state.hour12));
 }
 
@@ -220,10 +220,9 @@ std::optional<QueryResult> parse_search_query(const MainWindow& w, std::string_v
   context.cities = collect_query_cities(state.cities);
   context.now = current_time_ms();
   context.hour12 = state.hour12;
-  return parse_time_query(text, context, current_language(),
-                          [](std::string_view name, std::string_view zone) {
-                            return localized_city_name(name, zone);
-                          });
+  return parse_time_query(
+      text, context, current_language(),
+      [](std::string_view name, std::string_view zone) { return localized_city_name(name, zone); });
 }
 
 std::vector<std::size_t> selectable_result_rows(const std::vector<SearchResult>& results) {
@@ -293,7 +292,8 @@ void render_search_results(const MainWindowPtr& window) {
 }
 
 std::optional<std::size_t> selected_result(const MainWindow& w) {
-  GtkListBoxRow* selected = gtk_list_box_get_selected_row(GTK_LIST_BOX(w.search.results_list.get()));
+  GtkListBoxRow* selected =
+      gtk_list_box_get_selected_row(GTK_LIST_BOX(w.search.results_list.get()));
   return selected != nullptr ? result_of_row(w, selected) : std::nullopt;
 }
 

@@ -181,9 +181,8 @@ void reset_cities_confirmed(const MainWindowPtr& window) {
   adw_toast_set_button_label(toast, tr("settings.undo").c_str());
   adw_toast_set_timeout(toast, 5);
   adw_toast_set_priority(toast, ADW_TOAST_PRIORITY_HIGH);
-  connect_plain(toast, "button-clicked", weakly(window, [](const MainWindowPtr& win) {
-                  undo_reset(win);
-                }));
+  connect_plain(toast, "button-clicked",
+                weakly(window, [](const MainWindowPtr& win) { undo_reset(win); }));
   // Compared by address only: the toast is alive while its own handler runs,
   // and reset_undo keeps the one it names alive.
   connect_plain(toast, "dismissed", weakly(window, [toast](const MainWindowPtr& win) {
@@ -199,9 +198,8 @@ void undo_reset(const MainWindowPtr& window) {
   std::optional<ResetUndo> undo = std::exchange(window->reset_undo, std::nullopt);
   if (!undo) return;
   adw_toast_dismiss(undo->toast.get());
-  commit_state(window, [&undo](Engine& engine) {
-    engine_restore_cities(engine, std::move(undo->saved));
-  });
+  commit_state(window,
+               [&undo](Engine& engine) { engine_restore_cities(engine, std::move(undo->saved)); });
 }
 
 void show_tag_form(MainWindow& w, std::size_t row) {

@@ -15,9 +15,9 @@ void show_toast(const MainWindowPtr& window, const std::string& text, bool ok) {
   dismiss_current_toast(w);
   GtkWidget* title = with_class(hbox(6), "copy-toast");
   if (ok) {
-    GtkWidget* check = GTK_WIDGET(g_object_new(GTK_TYPE_LABEL, "accessible-role",
-                                               GTK_ACCESSIBLE_ROLE_PRESENTATION, "label",
-                                               "\u2713", nullptr));
+    GtkWidget* check =
+        GTK_WIDGET(g_object_new(GTK_TYPE_LABEL, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION,
+                                "label", "\u2713", nullptr));
     append(title, with_class(check, "ok"));
   }
   append(title, gtk_label_new(text.c_str()));

@@ -44,7 +44,8 @@ inline void set_text_if_changed(GtkWidget* label, const std::string& text) {
 // leaves it alone. The toolkit keeps an empty tooltip as none.
 inline void set_tooltip_if_changed(GtkWidget* widget, const std::string& text) {
   const char* current = gtk_widget_get_tooltip_text(widget);
-  if (text != (current != nullptr ? current : "")) gtk_widget_set_tooltip_text(widget, text.c_str());
+  if (text != (current != nullptr ? current : ""))
+    gtk_widget_set_tooltip_text(widget, text.c_str());
 }
 
 // Buttons whose role is not a plain button must get it at creation.

@@ -33,8 +33,8 @@ Instant current_time_ms() {
 namespace {
 
 GtkWidget* new_application_window(AdwApplication* application) {
-  GtkWidget* win = adw_application_window_new(application != nullptr ? GTK_APPLICATION(application)
-                                                                     : nullptr);
+  GtkWidget* win =
+      adw_application_window_new(application != nullptr ? GTK_APPLICATION(application) : nullptr);
   gtk_window_set_title(GTK_WINDOW(win), "Tavimoren");
   gtk_window_set_default_size(GTK_WINDOW(win), 820, 420);
   gtk_widget_set_size_request(win, 560, 300);

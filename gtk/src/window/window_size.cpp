@@ -45,7 +45,8 @@ std::optional<Size> monitor_geometry(GtkWidget* window) {
   }
   GObjectPtr<GObject> first;
   if (monitor == nullptr) {
-    first = adopt_object(static_cast<GObject*>(g_list_model_get_item(gdk_display_get_monitors(display), 0)));
+    first = adopt_object(
+        static_cast<GObject*>(g_list_model_get_item(gdk_display_get_monitors(display), 0)));
     if (first && GDK_IS_MONITOR(first.get())) monitor = GDK_MONITOR(first.get());
   }
   if (monitor == nullptr) return std::nullopt;

@@ -10,8 +10,8 @@
 namespace tav {
 
 struct WindowFitting {
-  int width = 0;   // largest width the current series asked for
-  int height = 0;  // largest height the current series asked for
+  int width = 0;               // largest width the current series asked for
+  int height = 0;              // largest height the current series asked for
   std::uint32_t attempts = 0;  // checks left in the series
   std::uint32_t settled = 0;   // checks in a row that needed no resize
   bool frame_known = false;    // frame_width and frame_height are measured

@@ -54,7 +54,8 @@ void apply_ui_texts(const MainWindowPtr& window) {
   set_tooltip_and_label(w.day_bar.next_button, tr("day.next"));
   gtk_widget_set_tooltip_text(w.day_bar.now_button.get(), tr("now.hint").c_str());
 
-  gtk_widget_set_tooltip_text(w.selection_bar.clear_button.get(), tr("selection.clearHint").c_str());
+  gtk_widget_set_tooltip_text(w.selection_bar.clear_button.get(),
+                              tr("selection.clearHint").c_str());
   set_accessible_label(w.selection_bar.clear_button, tr("selection.clear"));
 
   set_label(w.selection_bar.copy_label, tr("copy.button"));

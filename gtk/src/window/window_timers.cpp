@@ -22,8 +22,8 @@ void minute_tick(const MainWindowPtr& window) {
   // The view follows the clock only along the same axis, without a
   // selection, and when the user left the current hour in view.
   if (now.start != old.start || !old.now_on_axis || !now.now_on_axis || w.engine.selection) return;
-  if (const std::optional<std::int64_t> first = follow_clock(
-          old.now_hour, now.now_hour, strip_eff_first(*w.strips), w.strips->count)) {
+  if (const std::optional<std::int64_t> first =
+          follow_clock(old.now_hour, now.now_hour, strip_eff_first(*w.strips), w.strips->count)) {
     set_strip_position(w.strips, static_cast<std::uint64_t>(*first));
   }
 }
@@ -75,8 +75,9 @@ void debounce_selection(const MainWindowPtr& window) {
   w.timers.debounce.cancel();
   if (!s || !w.usage_sink) return;
   w.timers.debounce.start_timeout(1500, weakly(window, [seen](const MainWindowPtr& win) {
-                                    send_usage(*win, "tool_time_selected",
-                                               {{"minutes", (seen.end - seen.start) / kMsPerMinute}});
+                                    send_usage(
+                                        *win, "tool_time_selected",
+                                        {{"minutes", (seen.end - seen.start) / kMsPerMinute}});
                                   }));
 }
 

@@ -113,6 +113,4 @@ static void tavimoren_wrap_box_class_init(TavimorenWrapBoxClass* klass) {
   gtk_widget_class_set_accessible_role(widget_class, GTK_ACCESSIBLE_ROLE_GROUP);
 }
 
-static void tavimoren_wrap_box_init(TavimorenWrapBox* box) {
-  tav::create_widget_data(box->d);
-}
+static void tavimoren_wrap_box_init(TavimorenWrapBox* box) { tav::create_widget_data(box->d); }

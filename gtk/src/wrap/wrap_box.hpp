@@ -19,7 +19,7 @@ namespace tav {
 GtkWidget* wrap_box_new(std::int32_t column_spacing, std::int32_t row_spacing);
 
 struct WrapBoxLayout {
-  std::vector<GtkWidget*> children;  // the visible ones, in child order
+  std::vector<GtkWidget*> children;                          // the visible ones, in child order
   std::vector<std::pair<std::int32_t, std::int32_t>> sizes;  // their natural sizes
   FlowLayout flow;
 };
