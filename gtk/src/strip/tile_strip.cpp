@@ -8,6 +8,7 @@
 #include "zone/zone.hpp"
 #include "i18n/messages.hpp"
 #include "layout/layout.hpp"
+#include "strip/strip_input.hpp"
 #include "lib/css_class.hpp"
 #include "lib/widget_children.hpp"
 #include "lib/widget_data.hpp"
@@ -354,63 +355,6 @@ void update_tile_marks(StripData& d) {
   }
 }
 
-enum StripSignal { kHourPressed, kHourDragged, kDragEnded, kHoverMoved, kHoverLeft, kSignalCount };
-guint strip_signals[kSignalCount];
-
-// Pointer input stays inside the strip: it turns presses, drags and motion
-// into hours and hands them on as its own signals, so the window never
-// reads strip geometry.
-void on_drag_begin(GtkGestureDrag* gesture, double x, double, gpointer data) {
-  auto* strip = TAVIMOREN_TILE_STRIP(data);
-  if (const std::optional<std::uint32_t> hour = tav::hour_at_x(strip, x)) {
-    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-    g_signal_emit(strip, strip_signals[kHourPressed], 0, *hour);
-  }
-}
-
-void on_drag_update(GtkGestureDrag* gesture, double dx, double, gpointer data) {
-  auto* strip = TAVIMOREN_TILE_STRIP(data);
-  double start_x = 0;
-  if (!gtk_gesture_drag_get_start_point(gesture, &start_x, nullptr)) return;
-  const double x = start_x + dx;
-  const std::optional<std::uint32_t> hour = tav::hour_at_x(strip, x);
-  if (!hour) return;
-  const StripData& d = *strip->d;
-  const bool rtl = gtk_widget_get_direction(GTK_WIDGET(strip)) == GTK_TEXT_DIR_RTL;
-  const bool second_half =
-      tav::in_second_half(static_cast<std::int32_t>(d.count), rtl ? d.width - x : x, d.width);
-  g_signal_emit(strip, strip_signals[kHourDragged], 0, *hour, second_half ? TRUE : FALSE);
-}
-
-void on_drag_end(GtkGestureDrag*, double, double, gpointer data) {
-  g_signal_emit(data, strip_signals[kDragEnded], 0);
-}
-
-void on_motion(GtkEventControllerMotion*, double x, double, gpointer data) {
-  auto* strip = TAVIMOREN_TILE_STRIP(data);
-  strip->d->pointer_inside = true;
-  const std::optional<std::uint32_t> hour = tav::hour_at_x(strip, x);
-  g_signal_emit(strip, strip_signals[kHoverMoved], 0, hour ? static_cast<gint>(*hour) : -1);
-}
-
-void on_leave(GtkEventControllerMotion*, gpointer data) {
-  TAVIMOREN_TILE_STRIP(data)->d->pointer_inside = false;
-  g_signal_emit(data, strip_signals[kHoverLeft], 0);
-}
-
-void add_pointer_controllers(GtkWidget* strip) {
-  GtkGesture* drag = gtk_gesture_drag_new();
-  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
-  g_signal_connect(drag, "drag-begin", G_CALLBACK(on_drag_begin), strip);
-  g_signal_connect(drag, "drag-update", G_CALLBACK(on_drag_update), strip);
-  g_signal_connect(drag, "drag-end", G_CALLBACK(on_drag_end), strip);
-  gtk_widget_add_controller(strip, GTK_EVENT_CONTROLLER(drag));
-  GtkEventController* motion = gtk_event_controller_motion_new();
-  g_signal_connect(motion, "motion", G_CALLBACK(on_motion), strip);
-  g_signal_connect(motion, "leave", G_CALLBACK(on_leave), strip);
-  gtk_widget_add_controller(strip, motion);
-}
-
 }  // namespace
 
 static void tavimoren_tile_strip_class_init(TavimorenTileStripClass* klass) {
@@ -423,18 +367,7 @@ static void tavimoren_tile_strip_class_init(TavimorenTileStripClass* klass) {
   widget_class->measure = strip_measure;
   widget_class->snapshot = strip_snapshot;
   gtk_widget_class_set_css_name(widget_class, "tilestrip");
-  const GType type = G_TYPE_FROM_CLASS(klass);
-  strip_signals[kHourPressed] = g_signal_new("hour-pressed", type, G_SIGNAL_RUN_LAST, 0, nullptr,
-                                             nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_UINT);
-  strip_signals[kHourDragged] =
-      g_signal_new("hour-dragged", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
-                   G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_BOOLEAN);
-  strip_signals[kDragEnded] = g_signal_new("drag-ended", type, G_SIGNAL_RUN_LAST, 0, nullptr,
-                                           nullptr, nullptr, G_TYPE_NONE, 0);
-  strip_signals[kHoverMoved] = g_signal_new("hover-moved", type, G_SIGNAL_RUN_LAST, 0, nullptr,
-                                            nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_INT);
-  strip_signals[kHoverLeft] = g_signal_new("hover-left", type, G_SIGNAL_RUN_LAST, 0, nullptr,
-                                           nullptr, nullptr, G_TYPE_NONE, 0);
+  tav::register_strip_input_signals(G_TYPE_FROM_CLASS(klass));
   gtk_widget_class_set_accessible_role(widget_class, GTK_ACCESSIBLE_ROLE_LIST);
 }
 
@@ -461,7 +394,7 @@ GtkWidget* tile_strip_new(const StripSharedPtr& shared) {
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(d->now_mark), draw_now_mark, nullptr, nullptr);
   gtk_widget_set_parent(d->sel_box, widget);
   gtk_widget_set_parent(d->now_mark, widget);
-  add_pointer_controllers(widget);
+  add_strip_pointer_input(TAVIMOREN_TILE_STRIP(widget));
   gtk_widget_set_has_tooltip(widget, TRUE);
   g_signal_connect(widget, "query-tooltip", G_CALLBACK(on_query_tooltip), nullptr);
   d->shared = shared;
@@ -566,6 +499,16 @@ std::optional<std::uint32_t> hour_at_x(TavimorenTileStrip* strip, double x) {
   double i = std::floor(n * (x + 1.5) / (width + kGap));
   i = std::clamp(i, 0.0, n - 1);
   return std::min<std::uint32_t>(strip_first(d) + static_cast<std::uint32_t>(i), hours - 1);
+}
+
+bool strip_in_second_half(TavimorenTileStrip* strip, double x) {
+  const StripData& d = *strip->d;
+  const bool rtl = gtk_widget_get_direction(GTK_WIDGET(strip)) == GTK_TEXT_DIR_RTL;
+  return in_second_half(static_cast<std::int32_t>(d.count), rtl ? d.width - x : x, d.width);
+}
+
+void strip_set_pointer_inside(TavimorenTileStrip* strip, bool inside) {
+  strip->d->pointer_inside = inside;
 }
 
 std::uint32_t strip_first_tile_hour(TavimorenTileStrip* strip) { return strip->d->slot0_hour; }

@@ -61,7 +61,7 @@ using PlainHandler = void (*)(const MainWindowPtr&);
 // A radio action: a text parameter that is also its state.
 void add_text_action(const MainWindowPtr& window, const char* name, const std::string& state,
                      TextHandler handler) {
-  GSimpleAction* action = G_SIMPLE_ACTION(
+  g_autoptr(GSimpleAction) action = G_SIMPLE_ACTION(
       g_object_new(checked_action_type(), "name", name, "parameter-type", G_VARIANT_TYPE_STRING,
                    "state", g_variant_new_string(state.c_str()), nullptr));
   connect_signal<void, GVariant*>(
@@ -70,18 +70,16 @@ void add_text_action(const MainWindowPtr& window, const char* name, const std::s
         handler(w, g_variant_get_string(parameter, nullptr));
       })));
   g_action_map_add_action(G_ACTION_MAP(window->window.get()), G_ACTION(action));
-  g_object_unref(action);
 }
 
 void add_plain_action(const MainWindowPtr& window, const char* name, PlainHandler handler) {
-  GSimpleAction* action =
+  g_autoptr(GSimpleAction) action =
       G_SIMPLE_ACTION(g_object_new(checked_action_type(), "name", name, nullptr));
   connect_signal<void, GVariant*>(
       action, "activate",
       ActivateHandler(
           weakly(window, [handler](const MainWindowPtr& w, GVariant*) { handler(w); })));
   g_action_map_add_action(G_ACTION_MAP(window->window.get()), G_ACTION(action));
-  g_object_unref(action);
 }
 
 const char* theme_state(const std::optional<Theme>& theme) {
@@ -127,9 +125,8 @@ void append_item(GMenu* menu, const std::string& label, const char* detailed_act
 }
 
 void append_custom(GMenu* menu, const char* label, const char* id) {
-  GMenuItem* item = custom_item(label, id);
+  g_autoptr(GMenuItem) item = custom_item(label, id);
   g_menu_append_item(menu, item);
-  g_object_unref(item);
 }
 
 void append_section(GMenu* menu, const char* title, GMenu* section) {

@@ -13,20 +13,13 @@
 #include "lib/signals.hpp"
 #include "share/share_link.hpp"
 #include "window/commit.hpp"
+#include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 #include "window/widget_build.hpp"
 #include "window/window_timers.hpp"
 
 namespace tav {
 namespace {
-
-// Shift, Control, Alt, Super and Meta: Control+C means Control and none of
-// the others, so Control+Shift+C is left alone.
-constexpr guint kCommandModifiers = 0x1400000d;
-
-bool control_only(GdkModifierType state) {
-  return (static_cast<guint>(state) & kCommandModifiers) == GDK_CONTROL_MASK;
-}
 
 bool popover_showing(const MainWindow& w) {
   return gtk_widget_get_visible(w.copy_menu.popover.get());
@@ -115,13 +108,11 @@ const Language& window_copy_language(const MainWindow& w) {
 
 std::optional<std::string> set_clipboard_content(GtkWidget* widget, const CopyText& copy) {
   std::vector<GdkContentProvider*> providers;
-  GBytes* text = g_bytes_new(copy.text.data(), copy.text.size());
+  g_autoptr(GBytes) text = g_bytes_new(copy.text.data(), copy.text.size());
   providers.push_back(gdk_content_provider_new_for_bytes("text/plain;charset=utf-8", text));
-  g_bytes_unref(text);
   if (copy.html) {
-    GBytes* html = g_bytes_new(copy.html->data(), copy.html->size());
+    g_autoptr(GBytes) html = g_bytes_new(copy.html->data(), copy.html->size());
     providers.push_back(gdk_content_provider_new_for_bytes("text/html", html));
-    g_bytes_unref(html);
   }
   GValue value = G_VALUE_INIT;
   g_value_init(&value, G_TYPE_STRING);

@@ -9,6 +9,7 @@
 #include "lib/signals.hpp"
 #include "view/view_position.hpp"
 #include "window/main_window.hpp"
+#include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
 
 namespace tav {
@@ -229,7 +230,7 @@ void shift_day(const MainWindowPtr& window, int direction) {
 
 void back_to_now(const MainWindowPtr& window) {
   MainWindow& w = *window;
-  const std::int64_t first = bring_into_view(w.engine, current_time_ms(), w.strips->count, 1);
+  const std::int64_t first = bring_into_view(w.engine, window_now(w), w.strips->count, 1);
   set_strip_hours(w.strips, w.engine.timeline.hours);
   animate_strip_offset(window, first);
   render_rows(window);

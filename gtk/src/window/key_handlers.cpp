@@ -97,14 +97,13 @@ bool key_means(GdkDisplay* display, guint keyval, guint keycode, guint level, gu
   // else (Arabic, Cyrillic, ...) is looked up by its place on the keyboard.
   const gunichar typed = gdk_keyval_to_unicode(keyval);
   if (typed != 0 && typed < 0x80) return false;
-  GdkKeymapKey* keys = nullptr;
+  g_autofree GdkKeymapKey* keys = nullptr;
   int count = 0;
   if (display == nullptr || !gdk_display_map_keyval(display, target, &keys, &count)) return false;
   bool found = false;
   for (int i = 0; i < count && !found; ++i) {
     found = keys[i].keycode == keycode && static_cast<guint>(keys[i].level) == level;
   }
-  g_free(keys);
   return found;
 }
 

@@ -13,7 +13,8 @@ namespace tav {
 // The window's, the add-city popover's and the add-city field's controllers.
 void connect_key_handlers(const MainWindowPtr& window);
 
-// Control and nothing else among Shift, Control, Alt, Super and Meta.
+// Control and nothing else among Shift, Control, Alt, Super and Meta, so
+// Control+Shift+C is not Control+C.
 bool control_only(GdkModifierType state);
 // No modifier, Caps Lock and held buttons included.
 bool no_modifier(GdkModifierType state);

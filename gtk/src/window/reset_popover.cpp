@@ -1,8 +1,5 @@
 #include "window/reset_popover.hpp"
 
-#include <memory>
-
-#include "lib/signals.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -35,11 +32,7 @@ void build_reset_popover(ResetPopover& reset, GtkWidget* anchor) {
 }
 
 void connect_reset_popover(const ResetPopover& reset) {
-  // Cancel lives inside the popover: hold it weakly (see the search popover).
-  auto popover = std::make_shared<WeakObject>(reset.popover.get());
-  connect_plain(reset.cancel.get(), "clicked", [popover] {
-    if (auto p = popover->get<GtkPopover>()) gtk_popover_popdown(p.get());
-  });
+  popdown_on(reset.cancel.get(), "clicked", reset.popover.get());
 }
 
 }  // namespace tav

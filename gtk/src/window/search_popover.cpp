@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "lib/signals.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -32,12 +31,7 @@ void build_search_popover(SearchPopover& search) {
 }
 
 void connect_search_popover(const SearchPopover& search) {
-  // The field lives inside the popover: a strong reference from its handler
-  // would keep the popover, and so the handler, alive for ever.
-  auto popover = std::make_shared<WeakObject>(search.popover.get());
-  connect_plain(search.entry.get(), "stop-search", [popover] {
-    if (auto p = popover->get<GtkPopover>()) gtk_popover_popdown(p.get());
-  });
+  popdown_on(search.entry.get(), "stop-search", search.popover.get());
   auto entry = share_object(search.entry.get());
   connect_plain(search.popover.get(), "show", [entry] { gtk_widget_grab_focus(entry.get()); });
   connect_plain(search.popover.get(), "closed",

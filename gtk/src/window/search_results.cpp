@@ -13,7 +13,6 @@
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
-#include "lib/main_loop.hpp"
 #include "lib/signals.hpp"
 #include "view/view_position.hpp"
 #include "window/commit.hpp"
@@ -22,16 +21,12 @@
 #include "window/render_rows.hpp"
 #include "window/state_commands.hpp"
 #include "window/widget_build.hpp"
+#include "window/window_timers.hpp"
 
 namespace tav {
 namespace {
 
 constexpr std::size_t kMaxCities = 7;
-
-std::string upper(const std::string& text) {
-  g_autofree char* up = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-  return up;
-}
 
 GtkWidget* list_row(GtkListBox* list, GtkWidget* content) {
   GtkWidget* row = gtk_list_box_row_new();
@@ -117,10 +112,8 @@ bool is_saved(const AppState& state, const City& city) {
 }
 
 std::string local_time_text(std::string_view zone, Instant now, bool hour12) {
-  const Instant local = floor_mod(
-      add_ms(now, static_cast<std::int64_t>(offset_minutes(zone, now)) * kMsPerMinute), kMsPerDay);
-  return format_time_current(static_cast<int>(local / kMsPerHour),
-                             static_cast<int>(local % kMsPerHour / kMsPerMinute), hour12);
+  const LocalParts local = local_parts(zone, now);
+  return format_time_current(local.hour, local.minute, hour12);
 }
 
 void show_city(const CityResultRow& widgets, const City& city, const AppState& state, Instant now) {
@@ -200,9 +193,6 @@ void connect_search_results(const MainWindowPtr& window) {
   // After the popover's own handler has focused the field.
   connect_plain(search.popover.get(), "show", weakly(window, render_search_results));
   render_search_results(window);
-  // The city index is warmed by the window build; localized names and their
-  // index are the first Arabic keystroke's other wait.
-  run_when_idle([] { local_search_index(current_language()); });
 }
 
 std::vector<QueryPlace> collect_query_cities(const std::vector<CityEntry>& cities) {
@@ -212,17 +202,22 @@ std::vector<QueryPlace> collect_query_cities(const std::vector<CityEntry>& citie
   return places;
 }
 
-std::optional<QueryResult> parse_search_query(const MainWindow& w, std::string_view text) {
+std::optional<QueryResult> parse_search_query(const MainWindow& w, std::string_view text,
+                                              Instant now) {
   const AppState& state = w.engine.state;
   QueryContext context;
   context.home = query_home(state);
   context.search = search_places;
   context.cities = collect_query_cities(state.cities);
-  context.now = current_time_ms();
+  context.now = now;
   context.hour12 = state.hour12;
   return parse_time_query(
       text, context, current_language(),
       [](std::string_view name, std::string_view zone) { return localized_city_name(name, zone); });
+}
+
+std::optional<QueryResult> parse_search_query(const MainWindow& w, std::string_view text) {
+  return parse_search_query(w, text, window_now(w));
 }
 
 std::vector<std::size_t> selectable_result_rows(const std::vector<SearchResult>& results) {
@@ -247,8 +242,8 @@ void render_search_results(const MainWindowPtr& window) {
   const bool blank = trim_white_space(text).empty();
   if (!blank) {
     const AppState& state = w.engine.state;
-    const Instant now = current_time_ms();
-    std::optional<QueryResult> answer = parse_search_query(w, text);
+    const Instant now = window_now(w);
+    std::optional<QueryResult> answer = parse_search_query(w, text, now);
     std::vector<City> cities = search_cities(text, kMaxCities);
     // "3pm tokyo" finds Tokyo itself; "3pm pst" finds no city, so list the
     // answer's place instead, unless it is home.
@@ -259,7 +254,7 @@ void render_search_results(const MainWindowPtr& window) {
       show_answer(rows, *answer);
       add(rows.answer.get(), std::move(*answer));
       if (!cities.empty()) {
-        set_text_if_changed(rows.heading_label.get(), upper(tr("search.cities")));
+        set_text_if_changed(rows.heading_label.get(), upper_text(tr("search.cities")));
         add(rows.heading.get(), InertResult{});
       }
     } else if (cities.empty()) {

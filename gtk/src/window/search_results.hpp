@@ -64,6 +64,8 @@ void connect_search_results(const MainWindowPtr& window);
 void render_search_results(const MainWindowPtr& window);
 
 std::optional<QueryResult> parse_search_query(const MainWindow& window, std::string_view text);
+std::optional<QueryResult> parse_search_query(const MainWindow& window, std::string_view text,
+                                              Instant now);
 std::vector<QueryPlace> collect_query_cities(const std::vector<CityEntry>& cities);
 std::vector<std::size_t> selectable_result_rows(const std::vector<SearchResult>& results);
 

@@ -15,6 +15,7 @@
 #include "window/commit.hpp"
 #include "window/hour_selection.hpp"
 #include "window/main_window.hpp"
+#include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
 #include "window/row_handlers.hpp"
 #include "window/search_results.hpp"
@@ -47,7 +48,7 @@ int whole_pixels(float value) {
 // now when it lies outside.
 void bring_now_into_view(const MainWindowPtr& window) {
   MainWindow& w = *window;
-  show_first_hour(w, bring_into_view(w.engine, current_time_ms(), w.strips->count, 1));
+  show_first_hour(w, bring_into_view(w.engine, window_now(w), w.strips->count, 1));
   render_rows(window);
 }
 

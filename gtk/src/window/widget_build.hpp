@@ -3,7 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+
+#include "lib/gobject_ptr.hpp"
+#include "lib/signals.hpp"
 
 namespace tav {
 
@@ -34,6 +38,12 @@ inline void set_accessible_label(GtkWidget* widget, const std::string& text) {
                                  text.c_str(), -1);
 }
 
+// The whole text in upper case, as headings show it.
+inline std::string upper_text(const std::string& text) {
+  g_autofree char* up = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
+  return up;
+}
+
 inline void set_text_if_changed(GtkWidget* label, const std::string& text) {
   if (g_strcmp0(gtk_label_get_text(GTK_LABEL(label)), text.c_str()) != 0) {
     gtk_label_set_text(GTK_LABEL(label), text.c_str());
@@ -46,6 +56,16 @@ inline void set_tooltip_if_changed(GtkWidget* widget, const std::string& text) {
   const char* current = gtk_widget_get_tooltip_text(widget);
   if (text != (current != nullptr ? current : ""))
     gtk_widget_set_tooltip_text(widget, text.c_str());
+}
+
+// Pops `popover` down when `inside`, one of its own children, emits
+// `signal`. The popover is held weakly: a strong reference from a child's
+// handler would keep the popover, and so the handler, alive for ever.
+inline void popdown_on(GtkWidget* inside, const char* signal, GtkWidget* popover) {
+  auto weak = std::make_shared<WeakObject>(popover);
+  connect_plain(inside, signal, [weak] {
+    if (auto p = weak->get<GtkPopover>()) gtk_popover_popdown(p.get());
+  });
 }
 
 // Buttons whose role is not a plain button must get it at creation.

@@ -7,6 +7,7 @@
 
 #include "analytics.hpp"
 #include "cities/city_index.hpp"
+#include "cities/localized.hpp"
 #include "i18n/language.hpp"
 #include "lib/first_frame.hpp"
 #include "lib/resources.hpp"
@@ -17,6 +18,7 @@
 #include "window/copy_actions.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
+#include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
 #include "window/widget_build.hpp"
 #include "window/window_size.hpp"
@@ -132,8 +134,12 @@ MainWindowPtr build_window(AdwApplication* application, WindowOptions options) {
   fit_initial_size(window);
   schedule_minute_tick(window);
   // Built while the user looks at the window, so the first search is
-  // instant; after the first frame, which does not need it.
-  run_after_first_frame(w.window.get(), [] { city_index(); });
+  // instant (localized names and their index are the first Arabic
+  // keystroke's other wait); after the first frame, which needs neither.
+  run_after_first_frame(w.window.get(), [] {
+    city_index();
+    local_search_index(current_language());
+  });
   return window;
 }
 

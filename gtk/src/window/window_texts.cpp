@@ -27,11 +27,6 @@ void set_tooltip_and_label(const WidgetRef& widget, const std::string& text) {
   set_accessible_label(widget, text);
 }
 
-std::string upper(const std::string& text) {
-  g_autofree char* up = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-  return up;
-}
-
 }  // namespace
 
 void apply_ui_texts(const MainWindowPtr& window) {
@@ -65,16 +60,16 @@ void apply_ui_texts(const MainWindowPtr& window) {
   gtk_widget_set_tooltip_text(w.selection_bar.copy_more.get(), tr("copy.more").c_str());
   set_accessible_label(w.selection_bar.copy_more, tr("copy.menuTitle"));
 
-  set_label(w.copy_menu.share_head, upper(tr("share.head")));
+  set_label(w.copy_menu.share_head, upper_text(tr("share.head")));
   const std::string link_name = tr("share.copyLink");
   const std::string link_hint = tr("share.copyLinkHint");
   set_label(w.copy_menu.share_name, link_name);
   set_label(w.copy_menu.share_hint, link_hint);
   set_accessible_label(w.copy_menu.share_button,
                        tr("copy.itemLabel", {{"label", link_name}, {"hint", link_hint}}));
-  set_label(w.copy_menu.lang_head, upper(tr("copy.in")));
+  set_label(w.copy_menu.lang_head, upper_text(tr("copy.in")));
   set_accessible_label(w.copy_menu.lang_drop, tr("copy.in"));
-  set_label(w.copy_menu.formats_head, upper(tr("copy.menuTitle")));
+  set_label(w.copy_menu.formats_head, upper_text(tr("copy.menuTitle")));
   apply_copy_menu_texts(w);
 
   set_accessible_label(w.rows.scroller, tr("list.label"));
