@@ -20,10 +20,10 @@ struct SlotSource {
   static void free(gpointer data) { delete static_cast<SlotSource*>(data); }
 };
 
-void SourceSlot::start_timeout(guint ms, std::function<void()> body) {
+void SourceSlot::start_timeout(Clock& clock, guint ms, std::function<void()> body) {
   cancel();
-  id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, ms, SlotSource::run,
-                           new SlotSource{this, std::move(body)}, SlotSource::free);
+  id_ = clock.add_timeout(ms, SlotSource::run, new SlotSource{this, std::move(body)},
+                          SlotSource::free);
 }
 
 void SourceSlot::start_idle(std::function<void()> body) {
@@ -36,9 +36,9 @@ void SourceSlot::cancel() {
   if (id_ != 0) g_source_remove(std::exchange(id_, 0));
 }
 
-void run_after(guint ms, std::function<void()> body) {
-  g_timeout_add_full(G_PRIORITY_DEFAULT, ms, SlotSource::run,
-                     new SlotSource{nullptr, std::move(body)}, SlotSource::free);
+void run_after(Clock& clock, guint ms, std::function<void()> body) {
+  clock.add_timeout(ms, SlotSource::run, new SlotSource{nullptr, std::move(body)},
+                    SlotSource::free);
 }
 
 void run_when_idle(std::function<void()> body) {

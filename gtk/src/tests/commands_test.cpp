@@ -443,27 +443,65 @@ TEST_F(CommandsTest, MakingAnotherZoneHomeKeepsTheFirstVisibleInstant) {
   EXPECT_EQ(strip_eff_first(*w.strips), position);
 }
 
-TEST_F(CommandsTest, ASaveThatFailsIsShownToTheUser) {
-  AppState state = berlin_defaults();
-  MainWindow& w = open(state);
+// The notice of a failed save stays until a later save succeeds or the user
+// closes it: the short notices' 1.5 s were easily missed, and the change
+// lasts only until the window closes.
+TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
+  MainWindow& w = open(berlin_defaults());
   // The state file's folder cannot be made: a plain file is in its way.
-  std::ofstream(dir_ / "blocker") << "x";
-  w.save_path = dir_ / "blocker" / "state.json";
+  const fs::path blocker = dir_ / "blocker";
+  std::ofstream(blocker) << "x";
+  w.save_path = blocker / "state.json";
+  auto notice = [&] { return find_label(w.toasts.get(), tr("settings.saveFailed")); };
+
   ::testing::internal::CaptureStderr();
-  set_clock(window_, false);
+  choose_from_menu(w.header.menu_button.get(), tr("clock.24Long"));
+  const bool changed = run_until([&] { return !w.engine.state.hour12; });
   const std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(changed);
   EXPECT_THAT(printed, HasSubstr("tavimoren: could not save " + w.save_path.string() + ": "));
-  ASSERT_TRUE(w.toast.toast);
-  GtkWidget* title = adw_toast_get_custom_title(w.toast.toast.get());
-  ASSERT_NE(title, nullptr);
-  EXPECT_NE(find_widget(title,
-                        [](GtkWidget* l) {
-                          return GTK_IS_LABEL(l) && label_text(l) == tr("settings.saveFailed");
-                        }),
-            nullptr);
+  ASSERT_TRUE(run_until([&] { return notice() != nullptr; })) << "no notice";
   // The change itself still holds in the window.
-  EXPECT_FALSE(w.engine.state.hour12);
   EXPECT_EQ(action_state("clock"), "24");
+
+  // Long past the short notices' end, and past a copy notice coming and going.
+  advance(10'000);
+  EXPECT_NE(notice(), nullptr);
+  const AdwToast* shown = w.toast.save_failed.get();
+  ::testing::internal::CaptureStderr();
+  choose_from_menu(w.header.menu_button.get(), tr("theme.dark"));
+  ASSERT_TRUE(run_until([&] { return w.engine.state.theme == Theme::dark; }));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w.toast.save_failed.get(), shown) << "one notice for every failed save";
+  advance(10'000);
+  EXPECT_NE(notice(), nullptr);
+
+  // With the folder free again, the next command saves and the notice goes.
+  fs::remove(blocker);
+  choose_from_menu(w.header.menu_button.get(), tr("clock.12Long"));
+  ASSERT_TRUE(run_until([&] { return w.engine.state.hour12; }));
+  EXPECT_TRUE(parse_state(read_file(w.save_path))->hour12);
+  EXPECT_TRUE(run_until([&] { return notice() == nullptr; })) << "the notice stayed";
+  EXPECT_FALSE(w.toast.save_failed);
+
+  // Saving fails again; this time the user closes the notice.
+  std::ofstream(dir_ / "blocker2") << "x";
+  w.save_path = dir_ / "blocker2" / "state.json";
+  ::testing::internal::CaptureStderr();
+  choose_from_menu(w.header.menu_button.get(), tr("clock.24Long"));
+  ASSERT_TRUE(run_until([&] { return !w.engine.state.hour12; }));
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(run_until([&] { return notice() != nullptr; }));
+  GtkWidget* close = nullptr;
+  ASSERT_TRUE(run_until([&] {
+    close = find_widget(w.toasts.get(), [](GtkWidget* b) {
+      return GTK_IS_BUTTON(b) && gtk_widget_get_mapped(b) &&
+             g_strcmp0(gtk_button_get_icon_name(GTK_BUTTON(b)), "window-close-symbolic") == 0;
+    });
+    return close != nullptr;
+  })) << "the notice has no close button";
+  click(close);
+  EXPECT_TRUE(run_until([&] { return notice() == nullptr && !w.toast.save_failed; }));
 }
 
 // ---- reset with undo ----------------------------------------------------
@@ -489,7 +527,7 @@ TEST_F(CommandsTest, ResetThenUndoWithThePointerGivesBackTheSameFile) {
   for (CityEntry& city : reset.cities) city.tags.clear();
   EXPECT_EQ(read_file(state_file()), serialize_state(reset));
   // The current hour is one tile from the left edge.
-  const AxisPoint now = axis_point(w.engine.timeline, current_time_ms());
+  const AxisPoint now = axis_point(w.engine.timeline, window_now(w));
   EXPECT_EQ(static_cast<std::int64_t>(strip_eff_first(*w.strips)), now.hour - 1);
 
   GtkWidget* undo = nullptr;
@@ -521,7 +559,10 @@ TEST_F(CommandsTest, OnlyTheLatestResetCanBeUndoneAndOnlyWhileItsToastShows) {
 
   reset_cities_confirmed(window_);
   const std::string reset_bytes = read_file(state_file());
-  adw_toast_dismiss(w.reset_undo->toast.get());  // as its 5-second timeout does
+  advance(4999);
+  ASSERT_TRUE(w.reset_undo);
+  EXPECT_TRUE(find_label(w.toasts.get(), tr("settings.undo")));
+  advance(1);
   EXPECT_FALSE(w.reset_undo);
   undo_reset(window_);
   EXPECT_EQ(read_file(state_file()), reset_bytes);
@@ -581,7 +622,7 @@ TEST_F(CommandsTest, TheMainMenuSetsTheClockAndTheThemeWithThePointer) {
   choose_from_menu(w.header.menu_button.get(), tr("clock.24Long"));
   ASSERT_TRUE(run_until([&] { return !w.engine.state.hour12; }));
   EXPECT_FALSE(parse_state(read_file(state_file()))->hour12);
-  settle(300);
+  settle();
 
   choose_from_menu(w.header.menu_button.get(), tr("theme.dark"));
   ASSERT_TRUE(run_until([&] { return w.engine.state.theme == Theme::dark; }));
@@ -612,7 +653,7 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
 
   choose_from_menu(w.header.lang_button.get(), arabic().file.language.name);
   ASSERT_TRUE(run_until([&] { return w.engine.state.lang == "ar"; }));
-  settle(300);
+  settle();
   EXPECT_EQ(parse_state(read_file(state_file()))->lang, "ar");
   EXPECT_EQ(gtk_widget_get_default_direction(), GTK_TEXT_DIR_RTL);
   EXPECT_EQ(&current_language(), &arabic());
@@ -822,7 +863,7 @@ TEST_F(LinkTest, AFooterLinkOpensTheBrowserOnceAndTheCollectorHearsOfIt) {
 
   activate("visit", nullptr);
   ASSERT_TRUE(run_until([&] { return opened().size() >= 2; }));
-  settle(500);
+  settle();
   EXPECT_EQ(opened(),
             (std::vector<std::string>{"https://tavimoren.app/privacy", "https://tavimoren.app/"}));
 
@@ -839,11 +880,16 @@ TEST_F(LinkTest, AFooterLinkOpensTheBrowserOnceAndTheCollectorHearsOfIt) {
 
 TEST_F(LinkTest, ALaunchThatFailsIsWrittenToStandardErrorAndNothingShows) {
   MainWindow& w = open(berlin_defaults());
+  // The launch holds a reference on the window until it has finished.
+  GObject* window_object = G_OBJECT(w.window.get());
+  const gint references = g_atomic_int_get(&window_object->ref_count);
   ::testing::internal::CaptureStderr();
   open_link(window_, "tavimoren-no-handler://tavimoren.app/privacy");
-  const bool finished = run_until([&] { return !opened().empty(); }, 1.5);
+  const bool finished =
+      run_until([&] { return g_atomic_int_get(&window_object->ref_count) == references; });
   const std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(finished);
+  EXPECT_TRUE(finished) << "the launch never ended";
+  EXPECT_TRUE(opened().empty());
   EXPECT_THAT(printed, HasSubstr("tavimoren: could not open the website: "));
   EXPECT_FALSE(w.toast.toast);
   ASSERT_FALSE(events_.events.empty());

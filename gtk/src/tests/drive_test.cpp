@@ -182,7 +182,7 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
   EXPECT_EQ(w.engine.selection->row, row);
   const std::optional<SelectionInfo> info =
-      rows_view(w.engine, current_time_ms(), first_visible()).selection;
+      rows_view(w.engine, window_now(w), first_visible()).selection;
   ASSERT_TRUE(info);
   EXPECT_EQ(gtk_label_get_text(GTK_LABEL(w.selection_bar.label.get())), info->city + info->text);
   EXPECT_TRUE(gtk_widget_get_visible(w.selection_bar.bar.get()));
@@ -197,7 +197,7 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
 
   // Back to now: the current hour one column from the left edge.
   click(w.day_bar.now_button.get());
-  const AxisPoint now = axis_point(w.engine.timeline, current_time_ms());
+  const AxisPoint now = axis_point(w.engine.timeline, window_now(w));
   ASSERT_TRUE(
       run_until([&] { return static_cast<std::int64_t>(first_visible()) == now.hour - 1; }));
 
@@ -214,6 +214,58 @@ TEST_F(DriveTest, APersonAddsACityAsksATimeSelectsHoursAndMovesThroughDays) {
   // A click on empty space clears the selection.
   click(w.day_bar.day_label.get());
   ASSERT_TRUE(run_until([&] { return !w.engine.selection; }));
+}
+
+// Next day taken while the strips are still on their way to a time answer
+// steps a day from where they land, not from where they stood: a step from
+// the old place could land on the answer's own day and seem to do nothing.
+TEST_F(DriveTest, NextDayRightAfterATimeAnswerStepsFromWhereTheAnswerLands) {
+  MainWindow& w = *window_;
+  // Three days back first, so the answer lies out of view.
+  for (int i = 0; i < 3; ++i) {
+    const std::uint32_t shown = first_visible();
+    click(w.day_bar.prev_button.get());
+    ASSERT_TRUE(run_until([&] { return first_visible() != shown; }));
+    point_at(w.day_bar.day_label.get());  // xdotool waits for a move that is not needed
+  }
+  struct Animations {
+    Animations() {
+      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", TRUE, nullptr);
+    }
+    ~Animations() {
+      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    }
+  } animated;
+
+  xdo({"key", "slash"});
+  ASSERT_TRUE(run_until([&] { return popover_open(); }));
+  xdo({"type", "--delay", "15", "3pm tomorrow tokyo"});
+  ASSERT_TRUE(run_until([&] {
+    return !w.search_results.results.empty() &&
+           std::holds_alternative<QueryResult>(w.search_results.results[0]);
+  }));
+  const std::uint32_t before = first_visible();
+  xdo({"key", "Return"});
+  ASSERT_TRUE(run_until([&] { return w.engine.selection.has_value() && !popover_open(); }));
+  const std::int64_t landing = reveal_selection(w.engine, before, w.strips->count);
+  ASSERT_NE(landing, static_cast<std::int64_t>(before));
+  xdo({"key", "Escape"});
+  ASSERT_TRUE(run_until([&] { return !w.engine.selection; }));
+  // The clock has not moved: the strips have not either.
+  EXPECT_EQ(first_visible(), before);
+
+  const std::uint32_t generation = w.pointer.animation_generation;
+  click(w.day_bar.next_button.get());
+  ASSERT_TRUE(run_until([&] { return w.pointer.animation_generation != generation; }))
+      << "the click never reached the button";
+  advance(1000);
+  const std::vector<DayMarker>& days = w.engine.timeline.days;
+  std::size_t next = 0;
+  while (next < days.size() && days[next].hour <= landing) ++next;
+  ASSERT_LT(next, days.size());
+  EXPECT_EQ(first_visible(), days[next].hour);
+  EXPECT_EQ(gtk_label_get_text(GTK_LABEL(w.day_bar.day_label.get())),
+            timeline_day_label(w.engine.timeline, first_visible()));
 }
 
 // Keys typed into text fields stay text: Control+C copies the field's
@@ -293,7 +345,7 @@ TEST_F(DriveTest, KeysInTextFieldsStayWithTheField) {
 TEST_F(DriveTest, ShortcutsWorkUnderAnArabicLayout) {
   MainWindow& w = *window_;
   run({"setxkbmap", "-layout", "ara,us"});
-  settle(300);
+  settle();
   GdkDisplay* display = gtk_widget_get_display(w.window.get());
   auto keycode_of = [&](guint keyval) {
     GdkKeymapKey* keys = nullptr;

@@ -244,7 +244,9 @@ TEST_F(SearchSelectionTest, ChoosingACityAddsItOnceAndFlashesItsRow) {
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[2].row.get(), "flash"));
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[3].row.get(), "flash"));
   EXPECT_EQ(events_.events.size(), 1u);
-  run_for(1300);
+  advance(1199);
+  EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[2].row.get(), "flash"));
+  advance(1);
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[2].row.get(), "flash"));
 }
 
@@ -421,7 +423,7 @@ TEST_F(SearchSelectionTest, AClickAwayClearsTheSelectionAndTheTemporaryRow) {
       return gtk_widget_get_mapped(w.selection_bar.label.get()) &&
              gtk_widget_get_width(w.rows.rows.back().strip.get()) > 0;
     });
-    run_for(150);  // the rebuilt rows settle
+    advance(500);  // the temporary row is scrolled into view while the rows settle
     ASSERT_TRUE(w.engine.pending) << c.what;
     const WindowPoint at = centre_of(c.target());
     on_rows_click(window_, at.x, at.y);
@@ -460,17 +462,17 @@ TEST_F(SearchSelectionTest, BackToNowPutsTheCurrentHourOneColumnFromTheLeft) {
   MainWindow& w = open();
   set_strip_position(w.strips, 0);
   back_to_now(window_);
-  const AxisPoint now = axis_point(w.engine.timeline, current_time_ms());
+  const AxisPoint now = axis_point(w.engine.timeline, window_now(w));
   ASSERT_TRUE(now.on_axis);
   EXPECT_EQ(first_visible(), now.hour - 1);
 
   // With now off the axis, the axis comes back to now first.
-  w.engine.anchor = current_time_ms() - 60 * kMsPerDay;
+  w.engine.anchor = window_now(w) - 60 * kMsPerDay;
   refresh_view(w.engine);
   show_first_hour(w, 0);
   render_rows(window_);
   back_to_now(window_);
-  const AxisPoint again = axis_point(w.engine.timeline, current_time_ms());
+  const AxisPoint again = axis_point(w.engine.timeline, window_now(w));
   ASSERT_TRUE(again.on_axis);
   EXPECT_EQ(first_visible(), again.hour - 1);
   iterate();
@@ -484,15 +486,20 @@ TEST_F(SearchSelectionTest, AnimatedStepsEndOnTheTargetAndAWheelEndsThem) {
   const std::uint32_t start = first_visible();
   animate_strip_offset(window_, start + 24);
   EXPECT_EQ(first_visible(), start);  // nothing moves before the first tick
-  run_for(250);
+  advance(24);
+  EXPECT_EQ(first_visible(), start);
+  advance(1);
+  EXPECT_GT(first_visible(), start);
+  EXPECT_LT(first_visible(), start + 24);
+  advance(125);  // six steps, 25 ms apart
   EXPECT_EQ(first_visible(), start + 24);
 
   animate_strip_offset(window_, start + 48);
-  run_for(60);
+  advance(50);
   const WindowPoint over = centre_of(tile(0, first_visible() + 1));
   ASSERT_TRUE(scroll_strip(window_, true, false, over.x, over.y, 0, 1, 5000));
   const std::uint32_t after_wheel = first_visible();
-  run_for(250);
+  advance(250);
   EXPECT_EQ(first_visible(), after_wheel);
   EXPECT_LT(after_wheel, start + 48);
   g_object_set(settings, "gtk-enable-animations", FALSE, nullptr);
@@ -546,7 +553,7 @@ TEST_F(SearchSelectionTest, WheelAndTouchpadMoveTheStripsOnlyWhenTheyShould) {
     EXPECT_EQ(static_cast<std::int64_t>(first_visible()) - 100, c.moved) << c.what;
   }
   // Moving under the pointer moves the highlight with it.
-  run_for(100);
+  settle();
   const WindowPoint at = centre_of(tile(1, first_visible() + 2));
   scroll_strip(window_, true, false, at.x, at.y, 0, 1, time + 1000);
   EXPECT_EQ(w.pointer.hovered, first_visible() + 2);
@@ -569,7 +576,7 @@ TEST_F(SearchSelectionTest, AFlashMovesToTheNewestRowAndKeepsItInView) {
   flash_row(window_, last);
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[1].row.get(), "flash"));
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[last].row.get(), "flash"));
-  run_for(600);
+  advance(600);
   graphene_rect_t bounds;
   ASSERT_TRUE(
       gtk_widget_compute_bounds(w.rows.rows[last].row.get(), w.rows.rows_box.get(), &bounds));
@@ -577,11 +584,13 @@ TEST_F(SearchSelectionTest, AFlashMovesToTheNewestRowAndKeepsItInView) {
   EXPECT_GE(bounds.origin.y, value);
   EXPECT_LE(bounds.origin.y + bounds.size.height,
             value + gtk_adjustment_get_page_size(adjustment) + 0.5);
-  run_for(700);  // 1.3 s after the second flash
+  advance(599);  // 1.2 s after the second flash
+  EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[last].row.get(), "flash"));
+  advance(1);
   EXPECT_FALSE(gtk_widget_has_css_class(w.rows.rows[last].row.get(), "flash"));
 
   flash_row(window_, 0);
-  run_for(300);
+  advance(500);
   EXPECT_EQ(gtk_adjustment_get_value(adjustment), 0);
 }
 

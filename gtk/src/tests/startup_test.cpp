@@ -75,7 +75,8 @@ bool name_has_owner(const char* name) {
 }
 
 void wait_for_name(const char* name) {
-  for (int i = 0; i < 500 && !name_has_owner(name); ++i) g_usleep(20'000);
+  const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (!name_has_owner(name) && g_get_monotonic_time() < until) g_usleep(20'000);
   ASSERT_TRUE(name_has_owner(name)) << name << " never appeared";
 }
 
@@ -88,6 +89,43 @@ void stop(GSubprocess* process) {
 
 constexpr const char* kAppId = "com.tavimoren.Tavimoren";
 
+// How many windows named Tavimoren the X server has.
+int program_windows() {
+  g_autofree char* out = nullptr;
+  const char* argv[] = {"xdotool", "search", "--name", "^Tavimoren$", nullptr};
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                    nullptr, &out, nullptr, nullptr, nullptr)) {
+    return 0;
+  }
+  int lines = 0;
+  for (const char* c = out; c != nullptr && *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
+  return lines;
+}
+
+// Waits up to 20 s for `count` program windows; true when they are there.
+bool wait_for_windows(int count) {
+  const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (program_windows() < count) {
+    if (g_get_monotonic_time() > until) return false;
+    g_usleep(20'000);
+  }
+  return true;
+}
+
+// Asks the first instance's main loop for its actions: the answer comes
+// once everything sent to it before (an activation) has been handled.
+bool instance_answers() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kAppId, "/com/tavimoren/Tavimoren", "org.gtk.Actions", "List", nullptr,
+      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 20'000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (reply == nullptr) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
 TEST(Startup, ASecondStartHandsItsActivationToTheFirst) {
   auto first = start({{"SNAP", nullptr}});
   wait_for_name(kAppId);
@@ -96,17 +134,19 @@ TEST(Startup, ASecondStartHandsItsActivationToTheFirst) {
   EXPECT_TRUE(g_subprocess_get_if_exited(second.get()));
   EXPECT_EQ(g_subprocess_get_exit_status(second.get()), 0);
   EXPECT_THAT(read_stderr(second.get()), ::testing::Not(::testing::HasSubstr("CRITICAL")));
-  // The first instance refreshed and presented its window and goes on running.
-  EXPECT_FALSE(wait_for_exit(first.get(), 1)) << read_stderr(first.get());
+  // The first instance handled the activation and goes on running.
+  EXPECT_TRUE(instance_answers());
+  EXPECT_NE(g_subprocess_get_identifier(first.get()), nullptr) << read_stderr(first.get());
   stop(first.get());
 }
 
 TEST(Startup, UnderSnapEveryStartIsItsOwnInstance) {
   // An empty value counts as present.
   auto first = start({{"SNAP", ""}});
-  g_usleep(1'500'000);
+  ASSERT_TRUE(wait_for_windows(1)) << "the first start never showed its window";
   auto second = start({{"SNAP", ""}});
-  EXPECT_FALSE(wait_for_exit(second.get(), 3)) << "the second start did not open its own window";
+  EXPECT_TRUE(wait_for_windows(2)) << "the second start did not open its own window";
+  EXPECT_NE(g_subprocess_get_identifier(second.get()), nullptr);
   stop(second.get());
   stop(first.get());
 }

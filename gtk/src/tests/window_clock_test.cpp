@@ -1,6 +1,6 @@
 // The window against the clock: the minute tick that follows the current
 // hour, and the refresh when the window comes back to the front. The clock
-// is the window's own, set by the test, so nothing waits for a real minute.
+// is the test's, moved by hand, so nothing waits for a real minute.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,8 +30,7 @@ class ClockTest : public WindowFixture {
     MainWindow& w = open(default_state(system_zone_name()));
     // A whole hour of the axis, well inside it.
     boundary_ = w.engine.timeline.start + 100 * kMsPerHour;
-    now_ = std::make_shared<Instant>(boundary_ - 10);
-    w.timers.clock = [now = now_] { return *now; };
+    clock().set(boundary_ - 10);
     render_rows(window_);
     return w;
   }
@@ -40,23 +39,24 @@ class ClockTest : public WindowFixture {
   std::int64_t count() const { return window_->strips->count; }
   void show_from(std::int64_t hour) {
     set_strip_position(window_->strips, static_cast<std::uint64_t>(hour));
-    run_for(10);
+    settle();
   }
   std::int64_t clock_hour() const {
-    return floor_div(*now_ - window_->engine.timeline.start, kMsPerHour);
+    return floor_div(window_now(*window_) - window_->engine.timeline.start, kMsPerHour);
   }
 
   // Lets the armed minute tick fire once: the clock is 10 ms before an hour,
   // so the tick is due 30 ms later, and by then the hour has turned.
   void cross_the_hour_by_the_tick() {
     schedule_minute_tick(window_);
-    *now_ = boundary_ + 20;
-    run_until([&] { return window_->timers.render_signature.now_hour == 100; });
+    advance(29);
+    ASSERT_EQ(window_->timers.render_signature.now_hour, 99);
+    advance(1);
     ASSERT_EQ(window_->timers.render_signature.now_hour, 100);
   }
+  void set_clock(Instant now) { clock().set(now); }
 
   Instant boundary_ = 0;
-  std::shared_ptr<Instant> now_;
 };
 
 TEST_F(ClockTest, TheTickKeepsTheCurrentHourInViewOnlyWhenTheUserLeftItThere) {
@@ -120,9 +120,9 @@ TEST_F(ActivityTest, ComingBackWithinTheSameHourLeavesTheViewAlone) {
   open_on_clock();
   focus_window();
   show_from(20);
-  *now_ = boundary_ - 50 * kMsPerMinute;
+  set_clock(boundary_ - 50 * kMsPerMinute);
   switch_away();
-  *now_ = boundary_ - 10 * kMsPerMinute;  // later, but the same hour
+  set_clock(boundary_ - 10 * kMsPerMinute);  // later, but the same hour
   come_back();
   EXPECT_EQ(first(), 20);
 }
@@ -132,7 +132,7 @@ TEST_F(ActivityTest, ComingBackAfterTheHourBringsTheCurrentHourBack) {
   focus_window();
   show_from(20);
   switch_away();
-  *now_ += kMsPerHour;
+  set_clock(window_now(*window_) + kMsPerHour);
   come_back();
   EXPECT_EQ(first(), clock_hour() - 1);
 }
@@ -142,7 +142,7 @@ TEST_F(ActivityTest, ComingBackAfterTheAxisEndsMovesTheTimeWindow) {
   focus_window();
   const Instant start_before = w.engine.timeline.start;
   switch_away();
-  *now_ += 60LL * 24 * kMsPerHour;  // two months later
+  set_clock(window_now(*window_) + 60LL * 24 * kMsPerHour);  // two months later
   come_back();
   EXPECT_GT(w.engine.timeline.start, start_before);
   EXPECT_GE(clock_hour(), 0);

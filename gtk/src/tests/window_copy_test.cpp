@@ -236,9 +236,10 @@ TEST_F(CopyTest, ANewToastReplacesTheOldOneAndEachEndsAfterOneAndAHalfSeconds) {
   bool second_dismissed = false;
   g_signal_connect_swapped(second.get(), "dismissed", G_CALLBACK(+[](bool* flag) { *flag = true; }),
                            &second_dismissed);
-  run_for(1200);
+  advance(1499);
   EXPECT_FALSE(second_dismissed);
-  run_for(600);
+  EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", "Link copied"}));
+  advance(1);
   EXPECT_TRUE(second_dismissed);
   EXPECT_FALSE(w.toast.toast);
 }

@@ -79,8 +79,9 @@ inline CommandResult run_command(const std::vector<std::string>& argv,
     }
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
   }
-  // The command may have made the window do something: let it finish.
-  run_for(30);
+  // The command may have made the window do something: `settle` brings the
+  // events it caused from the X server and lets the window handle them.
+  settle();
   return pending.result;
 }
 

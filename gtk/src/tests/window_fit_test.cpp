@@ -61,9 +61,7 @@ class FitTest : public WindowFixture {
   }
 
   // The fitting checks every 60 ms and stops after six quiet checks or 30 in all.
-  void let_the_fitting_settle() {
-    run_until([&] { return !window_->fitting.timer.pending(); });
-  }
+  void let_the_fitting_settle() { finish_fitting(); }
 
   // The window's size on screen, as the X server has it.
   Screen on_screen() const {

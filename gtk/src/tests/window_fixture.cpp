@@ -6,11 +6,56 @@
 
 namespace tav::testing_window {
 
-void run_for(int ms) {
-  const gint64 until = g_get_monotonic_time() + gint64{ms} * 1000;
-  while (g_get_monotonic_time() < until) {
+void drain_pending() {
+  // Bounded: an idle that keeps adding itself must not hang the test.
+  for (int i = 0; i < 10'000 && g_main_context_pending(nullptr); ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+}
+
+namespace {
+
+bool turn_until(const std::function<bool()>& done, int timeout_ms) {
+  const gint64 until = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
+  while (!done() && g_get_monotonic_time() < until) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
   }
+  return done();
+}
+
+}  // namespace
+
+bool next_frame(GtkWidget* widget) {
+  if (!gtk_widget_get_mapped(widget)) return false;
+  GdkFrameClock* frame_clock = gtk_widget_get_frame_clock(widget);
+  if (frame_clock == nullptr) return false;
+  const GObjectPtr<GdkFrameClock> kept = keep_object(frame_clock);
+  int painted = 0;
+  const gulong handler = g_signal_connect_swapped(
+      frame_clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &painted);
+  // A frame, not a redraw: what was queued (layout, paint) happens in it.
+  gdk_frame_clock_request_phase(frame_clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  const bool done = turn_until([&] { return painted > 0; }, 10'000);
+  g_signal_handler_disconnect(frame_clock, handler);
+  return done;
+}
+
+void settle(int /*unused_ms*/) {
+  // A round trip to the X server first: what another program (xdotool) made
+  // it send us is then in our queue.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+  for (int round = 0; round < 2; ++round) {
+    drain_pending();
+    std::vector<GObjectPtr<GtkWidget>> windows;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+      auto* widget = static_cast<GtkWidget*>(item->data);
+      if (gtk_widget_get_mapped(widget)) windows.push_back(keep_object(widget));
+    }
+    g_list_free(toplevels);
+    for (const GObjectPtr<GtkWidget>& window : windows) next_frame(window.get());
+  }
+  drain_pending();
 }
 
 void iterate(int times) {
@@ -18,12 +63,9 @@ void iterate(int times) {
 }
 
 bool run_until(const std::function<bool()>& done, int timeout_ms) {
-  const gint64 until = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
-  while (!done() && g_get_monotonic_time() < until) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
-  }
+  turn_until(done, timeout_ms);
   // Strips re-measure in idle updates after their allocation.
-  run_for(50);
+  settle();
   return done();
 }
 
@@ -63,6 +105,17 @@ void WindowFixture::SetUp() {
           std::to_string(++counter_));
   std::filesystem::create_directories(dir_);
   gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+  start_clock();
+}
+
+void WindowFixture::start_clock() {
+  // One second past the minute of the wall clock: tests may move the clock
+  // almost a minute before the minute tick runs.
+  const std::int64_t wall = current_time_ms();
+  clock_ = std::make_shared<ManualClock>(wall - wall % kMsPerMinute + 1000);
+  clock_->after_each = [this] {
+    if (window_) next_frame(window_->window.get());
+  };
 }
 
 void WindowFixture::TearDown() {
@@ -72,9 +125,10 @@ void WindowFixture::TearDown() {
     gtk_window_destroy(GTK_WINDOW(window_->window.get()));
   }
   window_.reset();
-  // Kept short: with longer turns here the copy tests met a toolkit critical
-  // (a pointer query on a surface already gone) in the test after.
-  run_for(20);
+  drain_pending();
+  // A fresh clock takes the chains still pending on the old one (an
+  // animation's last steps) along; a test may open another window after.
+  start_clock();
   events_.events.clear();
   adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
   gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
@@ -82,14 +136,27 @@ void WindowFixture::TearDown() {
 }
 
 MainWindow& WindowFixture::open(AppState state) {
-  window_ = build_window(nullptr, WindowOptions{std::move(state), state_file()});
+  window_ = build_window(nullptr, WindowOptions{std::move(state), state_file()}, clock_);
   events_.attach(*window_);
   gtk_window_present(GTK_WINDOW(window_->window.get()));
   EXPECT_TRUE(run_until([&]() -> bool {
     if (window_->rows.rows.empty()) return gtk_widget_get_mapped(window_->rows.empty_box.get());
     return gtk_widget_get_width(window_->rows.rows[0].strip.get()) > 0;
   })) << "the window never laid out its rows";
+  finish_fitting();
   return *window_;
+}
+
+void WindowFixture::advance(std::int64_t ms) {
+  clock_->advance(ms);
+  settle();
+}
+
+void WindowFixture::finish_fitting() {
+  // Each check reads the size the previous one asked for: the clock lets a
+  // frame pass after each.
+  for (int i = 0; i < 200 && window_ && window_->fitting.timer.pending(); ++i) clock_->advance(60);
+  settle();
 }
 
 }  // namespace tav::testing_window

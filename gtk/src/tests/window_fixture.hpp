@@ -9,29 +9,54 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "state/state.hpp"
+#include "tests/manual_clock.hpp"
 #include "window/main_window.hpp"
 
 namespace tav::testing_window {
 
-// Turns the main loop for `ms` milliseconds of real time.
-void run_for(int ms);
+// How a window test waits. It never waits a fixed time, so it passes on a
+// machine however busy:
+// - for something the test expects (a popover shown, a click handled, a
+//   file written): `run_until(condition)`, which turns the main loop until
+//   the condition holds, with a generous deadline;
+// - for the window to lay out what it was just told (rows rebuilt, a resize
+//   queued): `settle()`, which waits for the next painted frame of every
+//   window on screen with the idle work before and after it;
+// - for a timer of the window (a toast's end, the row flash, the minute
+//   tick, the fitting series, a strip animation, the usage report): move the
+//   window's clock past it with `advance(ms)` in a WindowFixture, or
+//   `clock().advance(ms)`. The window is opened on a ManualClock
+//   (tests/manual_clock.hpp) that stands still otherwise, one second past a
+//   minute boundary, so no minute tick fires unless a test moves the clock
+//   that far; `window_now(w)` reads it.
 
-// Lets pending layout, idle work and input settle.
-inline void settle(int ms = 150) { run_for(ms); }
+// Turns the main loop until `done` or `timeout_ms` has passed, then lets the
+// window lay out (`settle`); true when done.
+bool run_until(const std::function<bool()>& done, int timeout_ms = 10'000);
+
+// Turns the main loop while anything is ready to run.
+void drain_pending();
+
+// Waits until `widget`'s window has painted a new frame, so any layout
+// queued before has been done; false when it is not on screen.
+bool next_frame(GtkWidget* widget);
+
+// Lets pending layout, idle work and input settle: two painted frames of
+// every window on screen, with the ready work before and after each. The
+// argument is not used; it stays for callers written when this waited a
+// fixed time.
+void settle(int unused_ms = 0);
 
 // Turns the main loop `times` times without waiting, for a test that must
-// look before any timer of the window fires.
+// look before the window has laid out or handled input.
 void iterate(int times = 50);
-
-// Turns the main loop until `done` or `timeout_ms` has passed, then a little
-// more so layout and idle strip updates settle; true when done.
-bool run_until(const std::function<bool()>& done, int timeout_ms = 10'000);
 
 // Usage events as the window hands them out.
 struct EventLog {
@@ -50,14 +75,29 @@ class WindowFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Builds the window on `state`, shows it and waits until its rows (or the
-  // empty list) are laid out; its usage events go to `events_`.
+  // Builds the window on `state` and the test's clock, shows it, waits until
+  // its rows (or the empty list) are laid out and runs its fitting series to
+  // the end; its usage events go to `events_`.
   MainWindow& open(AppState state);
+
+  // The clock of the windows this test opens.
+  ManualClock& clock() { return *clock_; }
+
+  // Moves the clock by `ms`, running the timers due on the way, then lets
+  // the window lay out what they did.
+  void advance(std::int64_t ms);
+
+  // Runs the window's pending fitting series to its end, a frame between
+  // checks as on screen.
+  void finish_fitting();
 
   std::filesystem::path state_file() const { return dir_ / "state.json"; }
 
+  void start_clock();
+
   static inline int counter_ = 0;
   std::filesystem::path dir_;
+  std::shared_ptr<ManualClock> clock_;
   MainWindowPtr window_;
   EventLog events_;
 };

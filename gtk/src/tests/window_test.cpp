@@ -68,7 +68,7 @@ TEST_F(WindowTest, OpensWithTheDefaultCitiesAndOneStripPerRow) {
 
 TEST_F(WindowTest, TheCurrentHourStartsOneTileFromTheLeftEdge) {
   MainWindow& w = open(default_state(system_zone_name()));
-  const std::int64_t now_hour = floor_div(current_time_ms() - w.engine.timeline.start, kMsPerHour);
+  const std::int64_t now_hour = floor_div(window_now(w) - w.engine.timeline.start, kMsPerHour);
   EXPECT_EQ(static_cast<std::int64_t>(strip_eff_first(*w.strips)), now_hour - 1);
   EXPECT_TRUE(gtk_widget_has_css_class(first_visible_tile(0, 1), "now"));
 }
@@ -243,7 +243,9 @@ TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   EXPECT_EQ(gtk_widget_get_next_sibling(w.selection_bar.bar.get()), w.day_bar.now_button.get());
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[0].time.get(), "anchor"));
   EXPECT_TRUE(gtk_widget_has_css_class(w.rows.rows[1].time.get(), "selected"));
-  run_for(2500);
+  advance(1499);
+  EXPECT_TRUE(events_.events.empty());
+  advance(1);
   ASSERT_EQ(events_.events.size(), 1u);
   EXPECT_EQ(events_.events[0].first, "tool_time_selected");
   EXPECT_EQ(events_.events[0].second, (nlohmann::ordered_json{{"minutes", 180}}));

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "analytics.hpp"
-#include "i18n/messages.hpp"
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 
@@ -15,12 +14,15 @@ void save_state_or_report(const MainWindowPtr& window) {
   MainWindow& w = *window;
   if (w.save_path.empty()) return;
   const std::error_code error = save_state(w.engine.state, w.save_path);
-  if (!error) return;
+  if (!error) {
+    clear_save_failed(w);
+    return;
+  }
   std::cerr << "tavimoren: could not save " << w.save_path.string() << ": " << error.message()
             << '\n';
   report_use_error("Could not save the cities", error.message());
   // Unseen, the change would silently vanish at the next start.
-  show_toast(window, tr("settings.saveFailed"), false);
+  show_save_failed(window);
 }
 
 void commit_state(const MainWindowPtr& window, const std::function<void(Engine&)>& operation) {

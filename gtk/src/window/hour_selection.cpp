@@ -39,8 +39,9 @@ void strip_animation_step(const MainWindowWeak& weak, std::int64_t from, std::in
   if (!window || window->pointer.animation_generation != generation) return;
   const std::int64_t position = eased_strip_position(from, target, step, kAnimationSteps);
   set_strip_position(window->strips, static_cast<std::uint64_t>(position));
+  if (step >= kAnimationSteps) window->pointer.animation_target.reset();
   if (step < kAnimationSteps) {
-    run_after(kAnimationTickMs, [weak, from, target, generation, step] {
+    run_after(window_clock(*window), kAnimationTickMs, [weak, from, target, generation, step] {
       strip_animation_step(weak, from, target, generation, step + 1);
     });
   }
@@ -220,7 +221,9 @@ void clear_selection(const MainWindowPtr& window) {
 void shift_day(const MainWindowPtr& window, int direction) {
   MainWindow& w = *window;
   const std::int64_t count = w.strips->count;
-  const Instant target = day_step_target(w.engine.timeline, strip_eff_first(*w.strips), direction);
+  // From where a running animation lands, so a step taken while the strips
+  // still move is a whole day from what the user is about to see.
+  const Instant target = day_step_target(w.engine.timeline, strip_destination(w), direction);
   const std::int64_t first =
       bring_into_view(w.engine, target, count, 0, TileChoice::starting_at_or_after);
   set_strip_hours(w.strips, w.engine.timeline.hours);
@@ -236,15 +239,29 @@ void back_to_now(const MainWindowPtr& window) {
   render_rows(window);
 }
 
+void stop_strip_animation(MainWindow& w) {
+  ++w.pointer.animation_generation;
+  w.pointer.animation_target.reset();
+}
+
+std::int64_t strip_destination(const MainWindow& w) {
+  const std::int64_t first = strip_eff_first(*w.strips);
+  if (!w.pointer.animation_target) return first;
+  return std::clamp<std::int64_t>(*w.pointer.animation_target, 0, strip_max_first(*w.strips));
+}
+
 void animate_strip_offset(const MainWindowPtr& window, std::int64_t target) {
   MainWindow& w = *window;
-  const std::uint32_t generation = ++w.pointer.animation_generation;
+  stop_strip_animation(w);
+  const std::uint32_t generation = w.pointer.animation_generation;
   const std::int64_t from = strip_eff_first(*w.strips);
   target = std::max<std::int64_t>(target, 0);
   if (animations_enabled() && from != target) {
-    run_after(kAnimationTickMs, [weak = MainWindowWeak(window), from, target, generation] {
-      strip_animation_step(weak, from, target, generation, 1);
-    });
+    w.pointer.animation_target = target;
+    run_after(window_clock(w), kAnimationTickMs,
+              [weak = MainWindowWeak(window), from, target, generation] {
+                strip_animation_step(weak, from, target, generation, 1);
+              });
   } else {
     set_strip_position(w.strips, static_cast<std::uint64_t>(target));
   }
@@ -270,7 +287,7 @@ void scroll_into_view(const MainWindowPtr& window, GtkWidget* widget, int steps,
     }
   }
   if (steps <= 0) return;
-  run_after(kScrollIntoViewTickMs,
+  run_after(window_clock(w), kScrollIntoViewTickMs,
             [weak = MainWindowWeak(window), target = std::make_shared<WeakObject>(widget), steps,
              generation] {
               const MainWindowPtr strong = weak.lock();
@@ -288,11 +305,12 @@ void flash_row(const MainWindowPtr& window, std::size_t row) {
   GtkWidget* widget = w.rows.rows[row].row.get();
   gtk_widget_add_css_class(widget, "flash");
   scroll_into_view(window, widget, kScrollIntoViewSteps, ++w.pointer.scroll_generation);
-  w.pointer.flash.start_timeout(kFlashMs, [flashed = std::make_shared<WeakObject>(widget)] {
-    if (const GObjectPtr<GtkWidget> still = flashed->get<GtkWidget>()) {
-      gtk_widget_remove_css_class(still.get(), "flash");
-    }
-  });
+  w.pointer.flash.start_timeout(
+      window_clock(w), kFlashMs, [flashed = std::make_shared<WeakObject>(widget)] {
+        if (const GObjectPtr<GtkWidget> still = flashed->get<GtkWidget>()) {
+          gtk_widget_remove_css_class(still.get(), "flash");
+        }
+      });
 }
 
 void on_rows_click(const MainWindowPtr& window, double x, double y) {
@@ -364,7 +382,7 @@ bool scroll_strip(const MainWindowPtr& window, bool wheel_unit, bool shift, doub
   // pull it back.
   if (result.ignored && inside_list) ++w.pointer.scroll_generation;
   if (result.steps != 0) {
-    ++w.pointer.animation_generation;
+    stop_strip_animation(w);
     set_strip_position(w.strips, static_cast<std::uint64_t>(
                                      std::clamp<std::int64_t>(first + result.steps, 0, max_first)));
     if (over_strip != nullptr && !result.ignored) {

@@ -39,6 +39,8 @@ struct PointerInput {
   WheelState wheel;
   std::uint32_t scroll_generation = 0;
   std::uint32_t animation_generation = 0;
+  // Where the running strip animation lands; none when no animation runs.
+  std::optional<std::int64_t> animation_target;
   SourceSlot flash;  // the pending end of a row flash
 };
 
@@ -70,6 +72,14 @@ void back_to_now(const MainWindowPtr& window);
 // Moves the strips to `target` in six eased steps over 150 ms, or at once
 // when the toolkit's animations are off.
 void animate_strip_offset(const MainWindowPtr& window, std::int64_t target);
+
+// Ends a running strip animation where it stands: the strips were moved
+// another way (a wheel step, a commit keeping an instant in view).
+void stop_strip_animation(MainWindow& window);
+
+// The first visible hour the strips show, or are on their way to while an
+// animation runs: where the next day step or back-to-now starts from.
+std::int64_t strip_destination(const MainWindow& window);
 
 // Keeps `widget` (inside the rows box) in the list's view, again every
 // 40 ms for `steps` more ticks while `generation` stays current.

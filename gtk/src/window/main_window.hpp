@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "lib/clock.hpp"
 #include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
 #include "strip/strip_shared.hpp"
@@ -78,6 +79,7 @@ struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   WindowFitting fitting;
   CurrentToast toast;
   std::optional<ResetUndo> reset_undo;  // of the latest reset, while its toast shows
+  SourceSlot reset_undo_timer;          // dismisses that toast
   PointerInput pointer;
 
   void strips_laid_out() override;
@@ -97,8 +99,10 @@ auto weakly(const MainWindowPtr& window, Body body) {
   };
 }
 
-// Builds and wires the window and returns it unpresented.
-MainWindowPtr build_window(AdwApplication* application, WindowOptions options);
+// Builds and wires the window and returns it unpresented. It reads the time
+// from `clock` and arms its timeouts on it; none means the wall clock.
+MainWindowPtr build_window(AdwApplication* application, WindowOptions options,
+                           ClockPtr clock = nullptr);
 void install_usage_tracker(MainWindow& window);
 void track_window_opened(MainWindow& window);
 void send_usage(MainWindow& window, std::string_view event, nlohmann::ordered_json properties);

@@ -78,6 +78,8 @@ void MainWindow::strips_moved(std::uint32_t) {
 }
 
 void show_first_hour(MainWindow& w, std::int64_t first) {
+  // Placed at once: an animation still under way would carry the strips off.
+  stop_strip_animation(w);
   set_strip_hours(w.strips, w.engine.timeline.hours);
   set_strip_position(w.strips, static_cast<std::uint64_t>(std::max<std::int64_t>(first, 0)));
 }

@@ -344,8 +344,7 @@ void go_to_time_result(const MainWindowPtr& window, const QueryResult& answer) {
     refresh_view(engine);
   }
   set_strip_hours(w.strips, engine.timeline.hours);
-  animate_strip_offset(window,
-                       reveal_selection(engine, strip_eff_first(*w.strips), w.strips->count));
+  animate_strip_offset(window, reveal_selection(engine, strip_destination(w), w.strips->count));
   render_rows(window);
   if (row < w.rows.rows.size()) {
     scroll_into_view(window, w.rows.rows[row].row.get(), 12, ++w.pointer.scroll_generation);

@@ -25,6 +25,9 @@
 namespace tav {
 namespace {
 
+// How long a reset can be undone.
+constexpr guint kResetUndoMs = 5000;
+
 // The radio marks of the menus read the actions' states.
 void set_action_state(MainWindow& w, const char* name, const std::string& state) {
   GAction* action = g_action_map_lookup_action(G_ACTION_MAP(w.window.get()), name);
@@ -180,7 +183,8 @@ void reset_cities_confirmed(const MainWindowPtr& window) {
   }
   AdwToast* toast = adw_toast_new(tr("settings.resetDone").c_str());
   adw_toast_set_button_label(toast, tr("settings.undo").c_str());
-  adw_toast_set_timeout(toast, 5);
+  // Ended by the window's own timer, on the window's clock.
+  adw_toast_set_timeout(toast, 0);
   adw_toast_set_priority(toast, ADW_TOAST_PRIORITY_HIGH);
   connect_plain(toast, "button-clicked",
                 weakly(window, [](const MainWindowPtr& win) { undo_reset(win); }));
@@ -193,11 +197,18 @@ void reset_cities_confirmed(const MainWindowPtr& window) {
                 }));
   w.reset_undo = ResetUndo{keep_object(toast), std::move(saved)};
   adw_toast_overlay_add_toast(ADW_TOAST_OVERLAY(w.toasts.get()), toast);
+  // Its "dismissed" handler then forgets the undo.
+  w.reset_undo_timer.start_timeout(window_clock(w), kResetUndoMs,
+                                   weakly(window, [](const MainWindowPtr& win) {
+                                     if (win->reset_undo)
+                                       adw_toast_dismiss(win->reset_undo->toast.get());
+                                   }));
 }
 
 void undo_reset(const MainWindowPtr& window) {
   std::optional<ResetUndo> undo = std::exchange(window->reset_undo, std::nullopt);
   if (!undo) return;
+  window->reset_undo_timer.cancel();
   adw_toast_dismiss(undo->toast.get());
   commit_state(window,
                [&undo](Engine& engine) { engine_restore_cities(engine, std::move(undo->saved)); });

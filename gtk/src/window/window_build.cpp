@@ -1,7 +1,6 @@
 // The main window's widget tree, its model and its connections.
 #include <adwaita.h>
 
-#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -26,11 +25,7 @@
 
 namespace tav {
 
-Instant current_time_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+Instant current_time_ms() { return WallClock().now_ms(); }
 
 namespace {
 
@@ -110,14 +105,15 @@ void track_window_opened(MainWindow& window) {
   send_usage(window, "window_opened", {{"cities", window.engine.state.cities.size()}});
 }
 
-MainWindowPtr build_window(AdwApplication* application, WindowOptions options) {
+MainWindowPtr build_window(AdwApplication* application, WindowOptions options, ClockPtr clock) {
   install_resources_and_style();
   use_language_of(options.state);
 
   auto window = std::make_shared<MainWindow>();
   MainWindow& w = *window;
+  if (clock) w.timers.clock = std::move(clock);
   build_tree(w, application);
-  const Instant now = current_time_ms();
+  const Instant now = window_now(w);
   w.engine = make_engine(std::move(options.state), now);
   w.save_path = std::move(options.save_path);
   w.strips = std::make_shared<StripShared>();

@@ -97,7 +97,9 @@ void fitting_tick(const MainWindowPtr& window) {
       fit.attempts = std::max<std::uint32_t>(fit.attempts, 1) - 1;
     }
   }
-  if (fit.attempts != 0) fit.timer.start_timeout(kFitIntervalMs, weakly(window, fitting_tick));
+  if (fit.attempts != 0) {
+    fit.timer.start_timeout(window_clock(w), kFitIntervalMs, weakly(window, fitting_tick));
+  }
 }
 
 }  // namespace
@@ -154,7 +156,9 @@ void arm_fitting(const MainWindowPtr& window) {
   fit.settled = 0;
   fit.grew = false;
   // A running series goes on with the fresh counters.
-  if (!fit.timer.pending()) fit.timer.start_timeout(kFitIntervalMs, weakly(window, fitting_tick));
+  if (!fit.timer.pending()) {
+    fit.timer.start_timeout(window_clock(*window), kFitIntervalMs, weakly(window, fitting_tick));
+  }
 }
 
 void refit_after_rebuild(const MainWindowPtr& window) {

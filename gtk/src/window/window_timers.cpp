@@ -8,9 +8,9 @@
 
 namespace tav {
 
-Instant window_now(const MainWindow& w) {
-  return w.timers.clock ? w.timers.clock() : current_time_ms();
-}
+Instant window_now(const MainWindow& w) { return w.timers.clock->now_ms(); }
+
+Clock& window_clock(const MainWindow& w) { return *w.timers.clock; }
 
 Instant minute_tick_delay(Instant now) { return 60'020 - floor_mod(now, 60'000); }
 
@@ -30,7 +30,8 @@ void minute_tick(const MainWindowPtr& window) {
 
 void schedule_minute_tick(const MainWindowPtr& window) {
   const auto delay = static_cast<guint>(minute_tick_delay(window_now(*window)));
-  window->timers.minute.start_timeout(delay, weakly(window, [](const MainWindowPtr& w) {
+  window->timers.minute.start_timeout(window_clock(*window), delay,
+                                      weakly(window, [](const MainWindowPtr& w) {
                                         minute_tick(w);
                                         schedule_minute_tick(w);
                                       }));
@@ -74,11 +75,11 @@ void debounce_selection(const MainWindowPtr& window) {
   w.timers.debounce_last = seen;
   w.timers.debounce.cancel();
   if (!s || !w.usage_sink) return;
-  w.timers.debounce.start_timeout(1500, weakly(window, [seen](const MainWindowPtr& win) {
-                                    send_usage(
-                                        *win, "tool_time_selected",
-                                        {{"minutes", (seen.end - seen.start) / kMsPerMinute}});
-                                  }));
+  w.timers.debounce.start_timeout(
+      window_clock(w), 1500, weakly(window, [seen](const MainWindowPtr& win) {
+        send_usage(*win, "tool_time_selected",
+                   {{"minutes", (seen.end - seen.start) / kMsPerMinute}});
+      }));
 }
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "lib/clock.hpp"
 #include "lib/main_loop.hpp"
 #include "window/window_fwd.hpp"
 #include "zone/zone.hpp"
@@ -28,12 +29,11 @@ struct SelectionSeen {
   friend bool operator==(const SelectionSeen&, const SelectionSeen&) = default;
 };
 
-// Where the window reads the time; empty means the wall clock. Tests put a
-// clock of their own here to cross minute and hour boundaries at will.
-using WindowClock = std::function<Instant()>;
-
 struct WindowTimers {
-  WindowClock clock;
+  // Where the window reads the time and arms every timeout of its own: the
+  // wall clock, or a clock a test drives to cross minute and hour boundaries
+  // and to fire timers at will. Declared first, so it outlives the slots.
+  ClockPtr clock = wall_clock();
   SourceSlot minute;
   SourceSlot debounce;  // the pending "tool_time_selected" report
   RenderSignature render_signature;
@@ -43,6 +43,9 @@ struct WindowTimers {
 
 // The window's current time in milliseconds.
 Instant window_now(const MainWindow& window);
+
+// The clock the window's timeouts run on.
+Clock& window_clock(const MainWindow& window);
 
 // Milliseconds from `now` to 20 ms after the next minute boundary (a whole
 // minute and 20 ms when `now` lies on a boundary).
