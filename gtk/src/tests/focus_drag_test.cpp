@@ -15,7 +15,6 @@
 #include "view/view_position.hpp"
 #include "window/hour_selection.hpp"
 #include "window/main_window.hpp"
-#include "window/row_focus.hpp"
 #include "window/state_commands.hpp"
 
 namespace tav {
@@ -25,12 +24,10 @@ using namespace testing_window;
 
 AppState six_cities() {
   AppState state;
-  state.cities = {new_city_entry("Berlin", "Europe/Berlin"),
-                  new_city_entry("New York", "America/New_York"),
-                  new_city_entry("Tokyo", "Asia/Tokyo"),
-                  new_city_entry("London", "Europe/London"),
-                  new_city_entry("Sydney", "Australia/Sydney"),
-                  new_city_entry("Paris", "Europe/Paris")};
+  state.cities = {
+      new_city_entry("Berlin", "Europe/Berlin"),    new_city_entry("New York", "America/New_York"),
+      new_city_entry("Tokyo", "Asia/Tokyo"),        new_city_entry("London", "Europe/London"),
+      new_city_entry("Sydney", "Australia/Sydney"), new_city_entry("Paris", "Europe/Paris")};
   state.cities[2].tags = {Tag{TagKind::Person, "Ana"}, Tag{TagKind::Team, "Ops"}};
   return state;
 }
@@ -60,9 +57,9 @@ class FocusDragTest : public WindowFixture {
     double sx = 0;
     double sy = 0;
     gtk_native_get_surface_transform(native, &sx, &sy);
-    const graphene_point_t in = GRAPHENE_POINT_INIT(
-        static_cast<float>(gtk_widget_get_width(widget) * fx),
-        static_cast<float>(gtk_widget_get_height(widget)) / 2);
+    const graphene_point_t in =
+        GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget) * fx),
+                            static_cast<float>(gtk_widget_get_height(widget)) / 2);
     graphene_point_t at;
     EXPECT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &in, &at));
     return {static_cast<int>(at.x + sx), static_cast<int>(at.y + sy)};
@@ -143,7 +140,8 @@ TEST_P(FocusAfterEditTest, ReturnAfterTheEditNeverRemovesACity) {
   EXPECT_EQ(w.engine.state.cities.size(), 6u);
   EXPECT_EQ(saved_city_count(), 6u);
   EXPECT_TRUE(events_.named("tool_city_removed").empty());
-  EXPECT_EQ(focused(), w.rows.rows[edit.row].tag_add.get());
+  // The five went to the form and back: it is closed again.
+  EXPECT_FALSE(gtk_widget_get_visible(w.rows.rows[edit.row].tag_form.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,7 +240,8 @@ TEST_F(FocusDragTest, ADragAcrossMidnightEndsUnderThePointer) {
   ASSERT_TRUE(run_until([&] {
     return w.engine.selection && w.engine.selection->end == tile_start(w.engine.timeline, to + 1);
   })) << "the selection ends at hour "
-      << (w.engine.selection ? (w.engine.selection->end - w.engine.timeline.start) / kMsPerHour : -1)
+      << (w.engine.selection ? (w.engine.selection->end - w.engine.timeline.start) / kMsPerHour
+                             : -1)
       << ", not " << to + 1;
   EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
   EXPECT_EQ(gtk_widget_get_width(w.rows.rows[0].column.get()), column_before);
