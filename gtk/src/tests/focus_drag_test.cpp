@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/state.hpp"
@@ -51,14 +52,14 @@ class FocusDragTest : public WindowFixture {
 
   GtkWidget* focused() { return gtk_root_get_focus(GTK_ROOT(window_->window.get())); }
 
-  // A point of a widget in the window's X coordinates.
-  std::pair<int, int> x_point(GtkWidget* widget, double fx = 0.5) {
+  // The middle of a widget in the window's X coordinates.
+  std::pair<int, int> x_point(GtkWidget* widget) {
     GtkNative* native = gtk_widget_get_native(widget);
     double sx = 0;
     double sy = 0;
     gtk_native_get_surface_transform(native, &sx, &sy);
     const graphene_point_t in =
-        GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget) * fx),
+        GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
                             static_cast<float>(gtk_widget_get_height(widget)) / 2);
     graphene_point_t at;
     EXPECT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &in, &at));
