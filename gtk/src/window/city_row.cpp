@@ -12,6 +12,8 @@
 namespace tav {
 namespace {
 
+constexpr int kNameColumnWidth = 220;
+
 // The first character of a label in upper case (which may be several).
 std::string initial_of(const std::string& label) {
   if (label.empty()) return {};
@@ -107,7 +109,7 @@ RowWidgets build_city_row(const RowView& view, const StripSharedPtr& strips,
   if (view.is_temp) gtk_widget_add_css_class(row, "temp");
 
   GtkWidget* column = vbox(2);
-  gtk_widget_set_size_request(column, 220, -1);
+  gtk_widget_set_size_request(column, kNameColumnWidth, -1);
   gtk_widget_set_hexpand(column, FALSE);
   gtk_widget_set_valign(column, GTK_ALIGN_CENTER);
   gtk_size_group_add_widget(name_group, column);
@@ -206,6 +208,22 @@ void update_city_row(const RowWidgets& row, const RowView& view) {
   toggle_css_class(row.dot.get(), "k2", view.status_kind == 2);
   set_text_if_changed(row.diff.get(), view.diff_text);
   gtk_widget_set_visible(row.diff.get(), !view.diff_text.empty());
+}
+
+void hold_row_widths(const RowWidgets& row) {
+  const int column = gtk_widget_get_width(row.column.get());
+  const int strip = gtk_widget_get_width(row.strip.get());
+  if (column <= 0 || strip <= 0) return;  // not laid out yet
+  // As minimum widths they leave the row no room to share out again.
+  gtk_widget_set_size_request(row.column.get(), column, -1);
+  gtk_widget_set_size_request(row.strip.get(), strip, -1);
+  gtk_label_set_ellipsize(GTK_LABEL(row.time.get()), PANGO_ELLIPSIZE_END);
+}
+
+void release_row_widths(const RowWidgets& row) {
+  gtk_widget_set_size_request(row.column.get(), kNameColumnWidth, -1);
+  gtk_widget_set_size_request(row.strip.get(), -1, -1);
+  gtk_label_set_ellipsize(GTK_LABEL(row.time.get()), PANGO_ELLIPSIZE_NONE);
 }
 
 void show_row_actions(const RowWidgets& row, bool shown) {

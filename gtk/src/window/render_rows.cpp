@@ -1,6 +1,7 @@
 #include "window/render_rows.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "view/rows_view.hpp"
 #include "view/view_position.hpp"
 #include "window/main_window.hpp"
+#include "window/row_focus.hpp"
 #include "window/row_handlers.hpp"
 #include "window/widget_build.hpp"
 
@@ -93,6 +95,11 @@ void render_rows(const MainWindowPtr& window) {
   const Instant now = window_now(w);
   set_strip_hours(w.strips, w.engine.timeline.hours);
   const RowsView view = rows_view(w.engine, now, strip_eff_first(*w.strips));
+  std::string key = row_list_key(w.engine);
+  const bool rebuild = key != w.rows.list_key || view.rows.size() != w.rows.rows.size();
+  // Noted before the empty page may replace the rows page.
+  const std::optional<RowFocus> focus =
+      rebuild ? take_row_focus(w.rows, GTK_ROOT(w.window.get())) : std::nullopt;
 
   gtk_widget_set_visible(w.day_bar.bar.get(), !view.rows.empty());
   if (view.rows.empty()) {
@@ -102,10 +109,10 @@ void render_rows(const MainWindowPtr& window) {
   }
   show_day_texts(w.day_bar, view.day_label, view.now_text);
 
-  std::string key = row_list_key(w.engine);
-  if (key != w.rows.list_key || view.rows.size() != w.rows.rows.size()) {
-    replace_rows(w.rows, build_rows(window, view.rows));
+  if (rebuild) {
+    replace_rows(w.rows, build_rows(window, view.rows), row_identities(w.engine));
     w.rows.list_key = std::move(key);
+    if (focus) restore_row_focus(w.rows, *focus);
     refit_after_rebuild(window);
   }
   for (std::size_t i = 0; i < std::min(view.rows.size(), w.rows.rows.size()); ++i) {

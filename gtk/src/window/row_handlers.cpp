@@ -53,15 +53,24 @@ void connect_built_tag_form(const MainWindowPtr& window, const RowWidgets& row, 
 }
 
 void connect_city_row(const MainWindowPtr& window, const RowWidgets& row, std::size_t index) {
+  // The row's buttons show while the pointer is over the row or the focus
+  // is inside it: a button the keyboard reaches is never invisible.
   GtkEventController* motion = gtk_event_controller_motion_new();
-  auto show_actions = [index](bool shown) {
-    return [index, shown](const MainWindowPtr& w) {
-      if (index < w->rows.rows.size()) show_row_actions(w->rows.rows[index], shown);
-    };
+  GtkEventController* focus = gtk_event_controller_focus_new();
+  auto show_actions = [index, motion, focus](const MainWindowPtr& w) {
+    if (index >= w->rows.rows.size()) return;
+    const RowWidgets& widgets = w->rows.rows[index];
+    // The rows may have been rebuilt while this row was leaving the tree.
+    if (widgets.row.get() != gtk_event_controller_get_widget(motion)) return;
+    show_row_actions(
+        widgets,
+        gtk_event_controller_motion_contains_pointer(GTK_EVENT_CONTROLLER_MOTION(motion)) ||
+            gtk_event_controller_focus_contains_focus(GTK_EVENT_CONTROLLER_FOCUS(focus)));
   };
-  connect_plain(motion, "enter", weakly(window, show_actions(true)));
-  connect_plain(motion, "leave", weakly(window, show_actions(false)));
+  connect_plain(motion, "notify::contains-pointer", weakly(window, show_actions));
+  connect_plain(focus, "notify::contains-focus", weakly(window, show_actions));
   gtk_widget_add_controller(row.row.get(), motion);
+  gtk_widget_add_controller(row.row.get(), focus);
 
   on_clicked(window, row.make_home, [index](const MainWindowPtr& w) { make_home_city(w, index); });
   on_clicked(window, row.remove, [index](const MainWindowPtr& w) { remove_city_row(w, index); });

@@ -7,6 +7,7 @@
 #include "cities/localized.hpp"
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
+#include "window/row_focus.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -33,6 +34,7 @@ GtkWidget* build_rows_list(RowsList& list) {
   list.rows_box = keep_object(rows_box);
   list.empty_box = keep_object(empty_box);
   list.name_group = adopt_object(gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL));
+  connect_rows_list_focus(list);
   return stack;
 }
 
@@ -48,7 +50,20 @@ std::string row_list_key(const Engine& engine) {
   return key.str();
 }
 
-void replace_rows(RowsList& list, std::vector<RowWidgets> rows) {
+std::vector<RowIdentity> row_identities(const Engine& engine) {
+  std::vector<RowIdentity> identities;
+  auto add = [&identities](const CityEntry& city) {
+    RowIdentity identity{city.name + '@' + city.zone, {}};
+    for (const Tag& tag : city.tags) identity.tags.push_back(debug_text(tag));
+    identities.push_back(std::move(identity));
+  };
+  for (const CityEntry& city : engine.state.cities) add(city);
+  if (engine.pending) add(*engine.pending);
+  return identities;
+}
+
+void replace_rows(RowsList& list, std::vector<RowWidgets> rows,
+                  std::vector<RowIdentity> identities) {
   list.tag_form_row.reset();
   for (const RowWidgets& row : list.rows) {
     gtk_size_group_remove_widget(list.name_group.get(), row.column.get());
@@ -57,6 +72,7 @@ void replace_rows(RowsList& list, std::vector<RowWidgets> rows) {
   while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_box_remove(GTK_BOX(box), child);
   for (const RowWidgets& row : rows) append(box, row.row.get());
   list.rows = std::move(rows);
+  list.identities = std::move(identities);
 }
 
 void show_rows_page(const RowsList& list) {

@@ -14,6 +14,13 @@
 
 namespace tav {
 
+// The city a row shows (name and zone) and its tags, as the row was built:
+// after a rebuild the same city's row is found again by it.
+struct RowIdentity {
+  std::string city;
+  std::vector<std::string> tags;
+};
+
 struct RowsList {
   WidgetRef stack;
   WidgetRef scroller;
@@ -21,6 +28,7 @@ struct RowsList {
   WidgetRef empty_box;
   GObjectPtr<GtkSizeGroup> name_group;  // keeps the name columns equally wide
   std::vector<RowWidgets> rows;         // in row order
+  std::vector<RowIdentity> identities;  // one per row
   std::string list_key;                 // of the rows last built
   std::optional<std::size_t> tag_form_row;
 };
@@ -32,8 +40,12 @@ GtkWidget* build_rows_list(RowsList& list);
 // temporary row; it differs whenever the rows must be built anew.
 std::string row_list_key(const Engine& engine);
 
+// Saved cities in order, then the temporary row.
+std::vector<RowIdentity> row_identities(const Engine& engine);
+
 // Replaces the rows (and forgets the open tag form).
-void replace_rows(RowsList& list, std::vector<RowWidgets> rows);
+void replace_rows(RowsList& list, std::vector<RowWidgets> rows,
+                  std::vector<RowIdentity> identities);
 
 // The empty page's offer: its button and the city it adds.
 struct OfferedCity {

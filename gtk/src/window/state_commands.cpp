@@ -17,6 +17,7 @@
 #include "window/main_window.hpp"
 #include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
+#include "window/row_focus.hpp"
 #include "window/row_handlers.hpp"
 #include "window/search_results.hpp"
 #include "window/window_texts.hpp"
@@ -60,10 +61,7 @@ void bring_now_into_view(const MainWindowPtr& window) {
 void close_tag_form(MainWindow& w) {
   const std::optional<std::size_t> row = std::exchange(w.rows.tag_form_row, std::nullopt);
   if (!row || *row >= w.rows.rows.size()) return;
-  const RowWidgets& widgets = w.rows.rows[*row];
-  if (!widgets.tag_form) return;
-  gtk_editable_set_text(GTK_EDITABLE(widgets.tag_entry.get()), "");
-  gtk_widget_set_visible(widgets.tag_form.get(), FALSE);
+  hide_tag_form(w.rows.rows[*row], GTK_ROOT(w.window.get()));
 }
 
 void track_city_added(MainWindow& w, std::string_view zone, std::string_view source) {
@@ -233,11 +231,7 @@ void add_tag_from_form(const MainWindowPtr& window, std::size_t row, TagKind kin
   // The entry is emptied below: keep the text first.
   const std::string text = label;
   w.rows.tag_form_row.reset();
-  if (row < w.rows.rows.size() && w.rows.rows[row].tag_form) {
-    const RowWidgets& widgets = w.rows.rows[row];
-    gtk_editable_set_text(GTK_EDITABLE(widgets.tag_entry.get()), "");
-    gtk_widget_set_visible(widgets.tag_form.get(), FALSE);
-  }
+  if (row < w.rows.rows.size()) hide_tag_form(w.rows.rows[row], GTK_ROOT(w.window.get()));
   // An empty label adds nothing, and the state is saved all the same.
   commit_state(window, [&](Engine& engine) { add_tag(engine.state, row, kind, text); });
 }

@@ -1,0 +1,267 @@
+// Keyboard focus across a rebuild of the rows, and a drag of hours across
+// midnight, on the real window driven through the X server with xdotool.
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/state.hpp"
+#include "strip/tile_strip.hpp"
+#include "tests/window_driver.hpp"
+#include "tests/window_fixture.hpp"
+#include "view/view_position.hpp"
+#include "window/hour_selection.hpp"
+#include "window/main_window.hpp"
+#include "window/state_commands.hpp"
+
+namespace tav {
+namespace {
+
+using namespace testing_window;
+
+AppState six_cities() {
+  AppState state;
+  state.cities = {
+      new_city_entry("Berlin", "Europe/Berlin"),    new_city_entry("New York", "America/New_York"),
+      new_city_entry("Tokyo", "Asia/Tokyo"),        new_city_entry("London", "Europe/London"),
+      new_city_entry("Sydney", "Australia/Sydney"), new_city_entry("Paris", "Europe/Paris")};
+  state.cities[2].tags = {Tag{TagKind::Person, "Ana"}, Tag{TagKind::Team, "Ops"}};
+  return state;
+}
+
+class FocusDragTest : public WindowFixture {
+ protected:
+  MainWindow& open_settled(AppState state) {
+    MainWindow& w = open(std::move(state));
+    // The window grows to its rows in a short series of checks; pointer
+    // positions are taken once it stands still.
+    EXPECT_TRUE(run_until([&] { return !w.fitting.timer.pending(); }));
+    run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(w.window.get()))});
+    return w;
+  }
+
+  void TearDown() override {
+    // A test that failed halfway must not leave the button down.
+    if (button_down_) run_command({"xdotool", "mouseup", "1"});
+    WindowFixture::TearDown();
+  }
+
+  GtkWidget* focused() { return gtk_root_get_focus(GTK_ROOT(window_->window.get())); }
+
+  // The middle of a widget in the window's X coordinates.
+  std::pair<int, int> x_point(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    double sx = 0;
+    double sy = 0;
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    const graphene_point_t in =
+        GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
+                            static_cast<float>(gtk_widget_get_height(widget)) / 2);
+    graphene_point_t at;
+    EXPECT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &in, &at));
+    return {static_cast<int>(at.x + sx), static_cast<int>(at.y + sy)};
+  }
+
+  void move_to(int x, int y) {
+    run_command({"xdotool", "mousemove", "--sync", "--window",
+                 std::to_string(x_window_of(window_->window.get())), std::to_string(x),
+                 std::to_string(y)});
+  }
+
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    run_command(argv);
+  }
+
+  // Keys are handled in order: once "/" has opened the search popover,
+  // every key before it has been handled too.
+  void wait_for_keys_handled() {
+    keys({"slash"});
+    ASSERT_TRUE(run_until([&] { return gtk_widget_get_visible(window_->search.popover.get()); }));
+    keys({"Escape"});
+    ASSERT_TRUE(run_until([&] { return !gtk_widget_get_visible(window_->search.popover.get()); }));
+  }
+
+  std::size_t saved_city_count() {
+    const std::optional<AppState> saved = load_state(state_file());
+    return saved ? saved->cities.size() : 0;
+  }
+
+  // The focused control shows: neither it nor a box around it is see-through.
+  static bool shows(GtkWidget* widget) {
+    for (; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+      if (!gtk_widget_get_visible(widget) || gtk_widget_get_opacity(widget) == 0) return false;
+    }
+    return true;
+  }
+
+  bool button_down_ = false;
+};
+
+// An edit that rebuilds the rows leaves the focus on a harmless control of
+// the edited city's row, so Return pressed again and again opens and closes
+// that row's tag form and never removes a city.
+struct EditCase {
+  const char* name;
+  std::size_t row;
+  GtkWidget* (*control)(const RowWidgets&);  // clicked to make the edit
+  bool (*done)(const MainWindow&);
+};
+
+class FocusAfterEditTest : public FocusDragTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(FocusAfterEditTest, ReturnAfterTheEditNeverRemovesACity) {
+  const EditCase& edit = GetParam();
+  MainWindow& w = open_settled(six_cities());
+  click(edit.control(w.rows.rows[edit.row]));
+  if (edit.control(w.rows.rows[edit.row]) == w.rows.rows[edit.row].tag_add.get()) {
+    ASSERT_TRUE(run_until([&] {
+      return focused() != nullptr &&
+             gtk_widget_is_ancestor(focused(), w.rows.rows[edit.row].tag_entry.get());
+    }));
+    keys({"a", "Return"});
+  }
+  ASSERT_TRUE(run_until([&] { return edit.done(w); }));
+  EXPECT_EQ(focused(), w.rows.rows[edit.row].tag_add.get());
+  EXPECT_TRUE(shows(focused()));
+
+  // Return opens the tag form, Return in its empty field closes it again.
+  keys({"Return"});
+  ASSERT_TRUE(run_until([&] {
+    const RowWidgets& row = w.rows.rows[edit.row];
+    return row.tag_form && gtk_widget_get_visible(row.tag_form.get());
+  }));
+  keys({"Return", "Return", "Return", "Return", "Return"});
+  wait_for_keys_handled();
+  EXPECT_EQ(w.engine.state.cities.size(), 6u);
+  EXPECT_EQ(saved_city_count(), 6u);
+  EXPECT_TRUE(events_.named("tool_city_removed").empty());
+  // The five went to the form and back: it is closed again.
+  EXPECT_FALSE(gtk_widget_get_visible(w.rows.rows[edit.row].tag_form.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, FocusAfterEditTest,
+    ::testing::Values(
+        EditCase{"TagTyped", 1, [](const RowWidgets& r) { return r.tag_add.get(); },
+                 [](const MainWindow& w) {
+                   return w.engine.state.cities[1].tags.size() == 1 &&
+                          w.engine.state.cities[1].tags[0].label == "a";
+                 }},
+        EditCase{"TagChipRemoved", 2, [](const RowWidgets& r) { return r.tag_buttons[0].get(); },
+                 [](const MainWindow& w) { return w.engine.state.cities[2].tags.size() == 1; }},
+        EditCase{"MadeHome", 3, [](const RowWidgets& r) { return r.make_home.get(); },
+                 [](const MainWindow& w) { return w.engine.state.home == 3; }}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// After the remove button was pressed the city is gone: the list itself
+// holds the focus and Return does nothing.
+TEST_F(FocusDragTest, RemovingACityLeavesTheFocusOnTheList) {
+  MainWindow& w = open_settled(six_cities());
+  click(w.rows.rows[4].remove.get());
+  ASSERT_TRUE(run_until([&] { return w.engine.state.cities.size() == 5; }));
+  EXPECT_EQ(focused(), w.rows.rows_box.get());
+  keys({"Return", "Return", "Return"});
+  wait_for_keys_handled();
+  EXPECT_EQ(saved_city_count(), 5u);
+  EXPECT_EQ(events_.named("tool_city_removed").size(), 1u);
+  // Tab leaves the list for its first control; the list stops taking focus.
+  keys({"Tab"});
+  ASSERT_TRUE(run_until([&] { return focused() != w.rows.rows_box.get(); }));
+  EXPECT_FALSE(gtk_widget_get_focusable(w.rows.rows_box.get()));
+}
+
+// The same control of the same city keeps the focus, found again when the
+// city moved to another row.
+TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
+  MainWindow& w = open_settled(six_cities());
+  // Away from the rows, so only the focus can show their buttons.
+  const auto [dx, dy] = x_point(w.day_bar.day_label.get());
+  move_to(dx, dy);
+  ASSERT_TRUE(gtk_widget_grab_focus(w.rows.rows[5].remove.get()));
+  remove_city_row(window_, 0);
+  ASSERT_EQ(w.engine.state.cities[4].name, "Paris");
+  EXPECT_EQ(focused(), w.rows.rows[4].remove.get());
+  EXPECT_EQ(gtk_widget_get_opacity(w.rows.rows[4].actions.get()), 1.0);
+
+  // A tag button follows its tag; a removed tag leaves the row's tag-add.
+  ASSERT_TRUE(gtk_widget_grab_focus(w.rows.rows[1].tag_buttons[1].get()));  // Tokyo's "Ops"
+  remove_tag(window_, 1, 0);
+  ASSERT_EQ(w.rows.rows[1].tag_buttons.size(), 1u);
+  EXPECT_EQ(focused(), w.rows.rows[1].tag_buttons[0].get());
+  remove_tag(window_, 1, 0);
+  EXPECT_EQ(focused(), w.rows.rows[1].tag_add.get());
+  EXPECT_EQ(gtk_widget_get_opacity(w.rows.rows[1].tag_add.get()), 1.0);
+
+  // Focus outside the rows stays where it is.
+  ASSERT_TRUE(gtk_widget_grab_focus(w.day_bar.now_button.get()));
+  make_home_city(window_, 2);
+  EXPECT_EQ(focused(), w.day_bar.now_button.get());
+}
+
+// Crossing midnight lengthens the time texts; the hours stay where they
+// were until the button is released, so the drag ends on the tile under the
+// pointer.
+TEST_F(FocusDragTest, ADragAcrossMidnightEndsUnderThePointer) {
+  AppState state = six_cities();
+  state.hour12 = true;
+  MainWindow& w = open_settled(state);
+  const std::uint32_t count = w.strips->count;
+  ASSERT_GE(count, 8u);
+  // A local midnight a little right of the middle of the strips.
+  const std::vector<DayMarker>& days = w.engine.timeline.days;
+  ASSERT_GE(days.size(), 2u);
+  const std::uint32_t midnight = static_cast<std::uint32_t>(days[1].hour);
+  set_strip_position(w.strips, midnight - count / 2);
+  ASSERT_TRUE(run_until([&] {
+    return strip_eff_first(*w.strips) == midnight - count / 2 &&
+           strip_first_tile_hour(w.rows.rows[0].tile_strip()) <= midnight - 2;
+  }));
+
+  const std::uint32_t from = midnight - 2;
+  const std::uint32_t to = midnight + 1;
+  TavimorenTileStrip* strip = w.rows.rows[0].tile_strip();
+  auto tile = [&](std::uint32_t hour) {
+    return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
+  };
+  const auto [x0, y] = x_point(tile(from));
+  const int x1 = x_point(tile(to)).first;
+  const int column_before = gtk_widget_get_width(w.rows.rows[0].column.get());
+
+  move_to(x0, y);
+  run_command({"xdotool", "mousedown", "1"});
+  button_down_ = true;
+  ASSERT_TRUE(run_until([&] { return w.engine.selection.has_value(); }));
+  for (int step = 1; step <= 6; ++step) move_to(x0 + (x1 - x0) * step / 6, y);
+  ASSERT_TRUE(run_until([&] {
+    return w.engine.selection && w.engine.selection->end == tile_start(w.engine.timeline, to + 1);
+  })) << "the selection ends at hour "
+      << (w.engine.selection ? (w.engine.selection->end - w.engine.timeline.start) / kMsPerHour
+                             : -1)
+      << ", not " << to + 1;
+  EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
+  EXPECT_EQ(gtk_widget_get_width(w.rows.rows[0].column.get()), column_before);
+  EXPECT_EQ(hover_hour_at_pointer(w), to);
+
+  // Released, the column is measured again and shows the whole text.
+  run_command({"xdotool", "mouseup", "1"});
+  button_down_ = false;
+  ASSERT_TRUE(run_until([&] { return !w.pointer.drag.active; }));
+  GtkWidget* time = w.rows.rows[0].time.get();
+  ASSERT_TRUE(run_until([&] {
+    int natural = 0;
+    gtk_widget_measure(time, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
+    return gtk_widget_get_width(time) >= natural;
+  }));
+  EXPECT_GT(gtk_widget_get_width(w.rows.rows[0].column.get()), column_before)
+      << "the texts across midnight should need a wider column";
+  EXPECT_EQ(w.engine.selection->end, tile_start(w.engine.timeline, to + 1));
+}
+
+}  // namespace
+}  // namespace tav
