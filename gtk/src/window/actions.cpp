@@ -176,12 +176,17 @@ GtkWidget* tell_friend_row(const MainWindowPtr& window) {
   return button;
 }
 
+// Version, privacy and terms, each in a label of its own and the separators
+// between them too: the box mirrors the parts in a right-to-left language,
+// and no part's own direction (a Latin name in an Arabic menu) can carry a
+// separator to the wrong side of it.
 GtkWidget* about_line(const MainWindowPtr& window) {
   GtkWidget* line = with_class(hbox(0), "menu-note");
-  append_all(line, {label_x0(tr("settings.about", {{"version", TAV_VERSION}}) + " \u00B7 "),
-                    footer_link_label(window, "settings.privacy", "settings.privacyUrl"),
-                    label_x0(" \u00B7 "),
-                    footer_link_label(window, "settings.terms", "settings.termsUrl")});
+  append_all(
+      line,
+      {label_x0(tr("settings.about", {{"version", TAV_VERSION}})), label_x0(" \u00B7 "),
+       footer_link_label(window, "settings.privacy", "settings.privacyUrl"), label_x0(" \u00B7 "),
+       footer_link_label(window, "settings.terms", "settings.termsUrl")});
   return line;
 }
 

@@ -15,6 +15,7 @@
 #include "window/commit.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
+#include "window/monitor_area.hpp"
 #include "window/widget_build.hpp"
 #include "window/window_timers.hpp"
 
@@ -265,7 +266,12 @@ void connect_copy_actions(const MainWindowPtr& window) {
                       gtk_drop_down_get_selected(GTK_DROP_DOWN(win->copy_menu.lang_drop.get()));
                   on_copy_language_changed(win, copy_lang_of_position(position));
                 }));
-  connect_plain(w.copy_menu.popover.get(), "show", weakly(window, refresh_copy_menu));
+  connect_plain(w.copy_menu.popover.get(), "show", weakly(window, [](const MainWindowPtr& win) {
+                  if (const std::optional<ScreenArea> area = monitor_work_area(win->window.get())) {
+                    limit_copy_menu_height(win->copy_menu, area->height);
+                  }
+                  refresh_copy_menu(win);
+                }));
 
   GtkEventController* keys = gtk_event_controller_key_new();
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);

@@ -1,5 +1,6 @@
 #include "window/copy_menu.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "window/widget_build.hpp"
@@ -8,6 +9,68 @@ namespace tav {
 namespace {
 
 const CopyFormat kCopyFormats[] = {CopyFormat::full, CopyFormat::oneLine, CopyFormat::calendar};
+
+// Kept free between the menu and the screen's edges, so the menu never
+// touches them (and, where the desktop announces no work area, a panel
+// there is less likely to cover it).
+constexpr int kScreenMargin = 32;
+// Room for the link entry at least, however small the screen.
+constexpr int kSmallestContent = 80;
+
+// Scrolls the least that shows the focused entry whole.
+void bring_focus_into_view(GtkWidget* scroller) {
+  GtkRoot* root = gtk_widget_get_root(scroller);
+  GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+  GtkWidget* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scroller));
+  GtkWidget* content = gtk_viewport_get_child(GTK_VIEWPORT(viewport));
+  graphene_rect_t bounds;
+  if (focus == nullptr || !gtk_widget_is_ancestor(focus, content) ||
+      !gtk_widget_compute_bounds(focus, content, &bounds)) {
+    return;
+  }
+  GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+  const double top = bounds.origin.y;
+  const double bottom = top + bounds.size.height;
+  const double value = gtk_adjustment_get_value(scroll);
+  const double page = gtk_adjustment_get_page_size(scroll);
+  if (top < value) {
+    gtk_adjustment_set_value(scroll, top);
+  } else if (bottom > value + page) {
+    gtk_adjustment_set_value(scroll, std::min(top, bottom - page));
+  }
+}
+
+// The viewport follows later moves of the focus, but the menu opens with the
+// focus already on the saved format: once the first layout has given the
+// entries their places, that one is brought into view.
+gboolean focus_into_view_once_laid_out(GtkWidget* scroller, GdkFrameClock*, gpointer) {
+  GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+  if (gtk_adjustment_get_page_size(scroll) <= 0) return G_SOURCE_CONTINUE;
+  bring_focus_into_view(scroller);
+  return G_SOURCE_REMOVE;
+}
+
+void on_scroller_map(GtkWidget* scroller) {
+  gtk_widget_add_tick_callback(scroller, focus_into_view_once_laid_out, nullptr, nullptr);
+}
+
+// The menu's entries scroll, so a small screen shows part of them and
+// reaches the rest; the viewport follows the keyboard focus.
+GtkWidget* scrolled(GtkWidget* content) {
+  GtkWidget* scroller = with_class(gtk_scrolled_window_new(), "cm-scroll");
+  GtkScrolledWindow* window = GTK_SCROLLED_WINDOW(scroller);
+  gtk_scrolled_window_set_policy(window, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  // A scroll bar of its own, beside the previews rather than over them.
+  gtk_scrolled_window_set_overlay_scrolling(window, FALSE);
+  gtk_scrolled_window_set_propagate_natural_width(window, TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(window, TRUE);
+  GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
+  gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), TRUE);
+  gtk_viewport_set_child(GTK_VIEWPORT(viewport), content);
+  gtk_scrolled_window_set_child(window, viewport);
+  g_signal_connect(scroller, "map", G_CALLBACK(on_scroller_map), nullptr);
+  return scroller;
+}
 
 CopyFormatItem build_format_item(CopyFormat format) {
   GtkWidget* button = button_with_role(GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO);
@@ -74,9 +137,11 @@ void build_copy_menu(CopyMenu& menu) {
     menu.format_items.push_back(build_format_item(format));
     append(box, menu.format_items.back().button.get());
   }
-  gtk_popover_set_child(GTK_POPOVER(popover), box);
+  GtkWidget* scroller = scrolled(box);
+  gtk_popover_set_child(GTK_POPOVER(popover), scroller);
 
   menu.popover = keep_object(popover);
+  menu.scroller = keep_object(scroller);
   menu.share_head = keep_object(share_head);
   menu.share_button = keep_object(share_button);
   menu.share_icon = keep_object(share_icon);
@@ -85,6 +150,21 @@ void build_copy_menu(CopyMenu& menu) {
   menu.lang_head = keep_object(lang_head);
   menu.lang_drop = keep_object(lang_drop);
   menu.formats_head = keep_object(formats_head);
+}
+
+void limit_copy_menu_height(CopyMenu& menu, int screen_height) {
+  // What the popover adds around its content (arrow, padding) does not
+  // scroll: measure it and leave it room.
+  int whole = 0;
+  int content = 0;
+  gtk_widget_measure(menu.popover.get(), GTK_ORIENTATION_VERTICAL, -1, nullptr, &whole, nullptr,
+                     nullptr);
+  gtk_widget_measure(menu.scroller.get(), GTK_ORIENTATION_VERTICAL, -1, nullptr, &content, nullptr,
+                     nullptr);
+  const int frame = std::max(whole - content, 0);
+  gtk_scrolled_window_set_max_content_height(
+      GTK_SCROLLED_WINDOW(menu.scroller.get()),
+      std::max(screen_height - 2 * kScreenMargin - frame, kSmallestContent));
 }
 
 }  // namespace tav

@@ -24,6 +24,7 @@ struct CopyFormatItem {
 
 struct CopyMenu {
   WidgetRef popover;
+  WidgetRef scroller;  // scrolls the entries when the screen is too small for them
   WidgetRef share_head;
   WidgetRef share_button;
   WidgetRef share_icon;
@@ -37,5 +38,9 @@ struct CopyMenu {
 };
 
 void build_copy_menu(CopyMenu& menu);
+
+// Keeps the menu within a screen `screen_height` pixels tall (less a
+// margin); what does not fit scrolls.
+void limit_copy_menu_height(CopyMenu& menu, int screen_height);
 
 }  // namespace tav

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "window/main_window.hpp"
+#include "window/monitor_area.hpp"
 
 namespace tav {
 namespace {
@@ -36,23 +37,9 @@ int max_height(int monitor_height) {
 }
 
 std::optional<Size> monitor_geometry(GtkWidget* window) {
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkMonitor* monitor = nullptr;
-  if (GtkNative* native = gtk_widget_get_native(window)) {
-    if (GdkSurface* surface = gtk_native_get_surface(native)) {
-      monitor = gdk_display_get_monitor_at_surface(display, surface);
-    }
-  }
-  GObjectPtr<GObject> first;
-  if (monitor == nullptr) {
-    first = adopt_object(
-        static_cast<GObject*>(g_list_model_get_item(gdk_display_get_monitors(display), 0)));
-    if (first && GDK_IS_MONITOR(first.get())) monitor = GDK_MONITOR(first.get());
-  }
-  if (monitor == nullptr) return std::nullopt;
-  GdkRectangle geometry;
-  gdk_monitor_get_geometry(monitor, &geometry);
-  return Size{geometry.width, geometry.height};
+  const std::optional<ScreenArea> area = monitor_area(window);
+  if (!area) return std::nullopt;
+  return Size{area->width, area->height};
 }
 
 GtkWidget* window_content(const MainWindow& w) {

@@ -61,6 +61,11 @@ void wrap_box_dispose(GObject* object) {
   G_OBJECT_CLASS(tavimoren_wrap_box_parent_class)->dispose(object);
 }
 
+void wrap_box_finalize(GObject* object) {
+  tav::destroy_widget_data(TAVIMOREN_WRAP_BOX(object)->d);
+  G_OBJECT_CLASS(tavimoren_wrap_box_parent_class)->finalize(object);
+}
+
 void wrap_box_size_allocate(GtkWidget* widget, int width, int, int) {
   auto* box = TAVIMOREN_WRAP_BOX(widget);
   if (width != box->d->width) {
@@ -105,6 +110,7 @@ void wrap_box_measure(GtkWidget* widget, GtkOrientation orientation, int, int* m
 
 static void tavimoren_wrap_box_class_init(TavimorenWrapBoxClass* klass) {
   G_OBJECT_CLASS(klass)->dispose = wrap_box_dispose;
+  G_OBJECT_CLASS(klass)->finalize = wrap_box_finalize;
   GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
   widget_class->size_allocate = wrap_box_size_allocate;
   widget_class->get_request_mode = wrap_box_request_mode;
