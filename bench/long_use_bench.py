@@ -12,12 +12,13 @@ resizes. Every 30 s it prints resident memory (VmRSS) and the live widget and
 object counts the probe keeps; at the end, the types whose live count grew most.
 
 Usage: long_use_bench.py BUILD_DIR [--minutes N] [--renderer cairo|gl|default] [--seed S]
-                         [--program PATH] [--sample S] [--types N]
+                         [--program PATH] [--sample S] [--types N] [--wrap CMD] [--log FILE]
 """
 import argparse
 import json
 import os
 import random
+import shlex
 import shutil
 import signal
 import subprocess
@@ -53,12 +54,19 @@ class Window:
     def alive(self):
         return os.path.exists(f"/proc/{self.pid}")
 
-    def rss_mib(self):
+    def memory_mib(self):
+        """Resident memory: total (VmRSS), anonymous, and file-backed (the
+        program, its libraries and the font files it maps)."""
+        figures = {}
         with open(f"/proc/{self.pid}/status", encoding="utf-8") as status:
             for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024.0
-        return 0.0
+                key, _, value = line.partition(":")
+                if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                    figures[key] = int(value.split()[0]) / 1024.0
+        return figures
+
+    def rss_mib(self):
+        return self.memory_mib().get("VmRSS", 0.0)
 
     def probe(self, timeout=10.0):
         """Asks the probe for a dump; returns (counts dict, widget list)."""
@@ -93,13 +101,15 @@ class Window:
 
 
 def parse_dump(lines):
-    counts = {"types": {}}
+    counts = {"types": {}, "detached": {}}
     widgets = []
     for line in lines:
         parts = line.split("\t")
         if parts[0] == "type":
             counts["types"][parts[1]] = int(parts[2])
-        elif parts[0] in ("serial", "in-trees", "objects", "widgets"):
+        elif parts[0] == "detached":
+            counts["detached"][parts[1]] = int(parts[2])
+        elif parts[0] in ("serial", "pid", "in-trees", "objects", "widgets"):
             counts[parts[0]] = int(parts[1])
         elif parts[0] == "widget" and len(parts) >= 8:
             widgets.append({"x": int(parts[1]), "y": int(parts[2]), "w": int(parts[3]),
@@ -151,6 +161,9 @@ class Driver:
     def step(self):
         weights = [weight for weight, _ in self.actions]
         action = self.rng.choices([act for _, act in self.actions], weights)[0]
+        # A person with almost no cities left adds some.
+        if len(self.rows(self.controls())) < 3:
+            action = self.search_city
         self.counts[action.__name__] = self.counts.get(action.__name__, 0) + 1
         action()
         self.pause()
@@ -158,15 +171,16 @@ class Driver:
     # --- the actions ---
 
     def open_search(self):
+        """Opens the add-city popover; true once its field shows (keys typed
+        then go to the field, never to a button that happens to hold focus)."""
         widgets = self.controls()
-        if self.pick(widgets, kind="GtkSearchEntry"):
-            return True
-        buttons = self.pick(widgets, kind="GtkMenuButton", text="list-add-symbolic")
-        if not buttons:
-            return False
-        self.click_on(buttons[0])
-        self.pause(0.2, 0.4)
-        return True
+        if not self.pick(widgets, kind="GtkSearchEntry"):
+            buttons = self.pick(widgets, kind="GtkMenuButton", text="list-add-symbolic")
+            if not buttons:
+                return False
+            self.click_on(buttons[0])
+            self.pause(0.2, 0.4)
+        return bool(self.pick(self.controls(), kind="GtkSearchEntry"))
 
     def type_slowly(self, text):
         self.w.x("type", "--delay", self.rng.randint(40, 140), text)
@@ -221,6 +235,8 @@ class Driver:
             return
         self.click_on(self.rng.choice(buttons))
         self.pause(0.2, 0.4)
+        if not self.pick(self.controls(), css="tag-form"):
+            return
         self.type_slowly(self.rng.choice(TAG_WORDS))
         self.w.x("key", self.rng.choice(["Return", "shift+Return", "Escape"]))
 
@@ -404,7 +420,9 @@ def wait_for_window(window, seconds=30):
 
 
 def sample_line(elapsed, window, counts):
-    return (f"{elapsed / 60:6.1f} min  {window.rss_mib():7.1f} MiB  "
+    memory = window.memory_mib()
+    return (f"{elapsed / 60:6.1f} min  {memory.get('VmRSS', 0):7.1f} MiB "
+            f"(anon {memory.get('RssAnon', 0):6.1f}, file {memory.get('RssFile', 0):5.1f})  "
             f"{counts.get('widgets', 0):6d} widgets  {counts.get('in-trees', 0):6d} in trees  "
             f"{counts.get('objects', 0):7d} objects")
 
@@ -420,6 +438,8 @@ def main():
     parser.add_argument("--program", help="the application (default: BUILD_DIR/gtk/src/tavimoren)")
     parser.add_argument("--types", type=int, default=15,
                         help="how many types to list whose live count grew most")
+    parser.add_argument("--wrap", help="a command to run the application under, e.g. "
+                        "'heaptrack -o FILE' (memory figures then include the tool's)")
     parser.add_argument("--log", help="a file for the application's standard error")
     args = parser.parse_args()
 
@@ -433,29 +453,29 @@ def main():
             sys.exit(f"long_use_bench: {tool} is not installed")
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("long_use_bench: stopped"))
+    signal.signal(signal.SIGINT, lambda *_: sys.exit("long_use_bench: stopped"))
     xvfb, display = start_display()
     home = tempfile.TemporaryDirectory(prefix="tav-long-use-")
     app = None
     try:
         env = environment(home.name, display, args.renderer)
         probe_file = os.path.join(home.name, "probe.txt")
-        pid_file = os.path.join(home.name, "pid")
         app_env = dict(env, TAV_PROBE_FILE=probe_file)
         with open(args.log or os.devnull, "w", encoding="utf-8") as log:
             app = subprocess.Popen(
-                # Preloaded into the application only, not the session bus.
-                ["dbus-run-session", "--", "sh", "-c",
-                 'echo $$ > "$0"; export LD_PRELOAD="$2"; exec "$1"', pid_file,
-                 os.path.abspath(program), probe],
+                # Preloaded below the session bus, which needs no probe.
+                ["dbus-run-session", "--", "sh", "-c", 'export LD_PRELOAD="$0"; exec "$@"',
+                 probe, *shlex.split(args.wrap or ""), os.path.abspath(program)],
                 env=app_env, stdout=log, stderr=log, start_new_session=True)
-        # The probe writes its file once it handles the signal.
-        deadline = time.monotonic() + 20
+        # The probe writes its file, with the process to signal, once it
+        # handles the signal.
+        deadline = time.monotonic() + 60
         while not os.path.exists(probe_file):
             if time.monotonic() > deadline or app.poll() is not None:
                 sys.exit("long_use_bench: the application did not start")
             time.sleep(0.05)
-        with open(pid_file, encoding="utf-8") as pid_text:
-            pid = int(pid_text.read())
+        with open(probe_file, encoding="utf-8") as ready:
+            pid = parse_dump(ready.read().splitlines())[0]["pid"]
         window = Window(pid, env, probe_file)
         wait_for_window(window)
         time.sleep(1.0)
@@ -492,9 +512,19 @@ def main():
                         for t in set(counts["types"]) | set(first_types)), reverse=True)
         print("live objects grown most since the start: " +
               ", ".join(f"{t} {n:+d}" for n, t in grown[:args.types] if n > 0))
+        print("widgets alive outside any window: " +
+              (", ".join(f"{t} {n}" for t, n in sorted(counts["detached"].items())) or "none"))
         print("actions: " + ", ".join(f"{name} {n}" for name, n in sorted(driver.counts.items())))
+        # Closed as a person would, so a leak checker or profiler sees a
+        # normal exit.
+        window.x("key", "--clearmodifiers", "Escape")
+        window.x("key", "--clearmodifiers", "ctrl+w")
+        try:
+            app.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            print("long_use_bench: the window did not close on Ctrl+W")
     finally:
-        if app is not None:
+        if app is not None and app.poll() is None:
             try:
                 os.killpg(app.pid, signal.SIGTERM)
             except ProcessLookupError:

@@ -22,28 +22,44 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
+#include <unistd.h>
 
 static GMutex counts_lock;
-static GHashTable *counts; /* GType -> live count */
+static GHashTable *counts;  /* GType -> live count */
+static GHashTable *widgets; /* live widget -> GType */
 static GQuark probe_quark;
 static int serial;
 
-static void object_freed(gpointer type) {
+typedef struct {
+  gpointer object;
+  GType type;
+} Noted;
+
+static void object_freed(gpointer data) {
+  Noted *noted = data;
+  gpointer type = GSIZE_TO_POINTER(noted->type);
   g_mutex_lock(&counts_lock);
   gpointer now = g_hash_table_lookup(counts, type);
   g_hash_table_insert(counts, type, GINT_TO_POINTER(GPOINTER_TO_INT(now) - 1));
+  g_hash_table_remove(widgets, noted->object);
   g_mutex_unlock(&counts_lock);
+  g_free(noted);
 }
 
 static gpointer note_object(gpointer object) {
   if (object == NULL || !G_IS_OBJECT(object) || probe_quark == 0) return object;
   if (g_object_get_qdata(object, probe_quark) != NULL) return object;
-  gpointer type = GSIZE_TO_POINTER(G_OBJECT_TYPE(object));
+  Noted *noted = g_new(Noted, 1);
+  noted->object = object;
+  noted->type = G_OBJECT_TYPE(object);
+  gpointer type = GSIZE_TO_POINTER(noted->type);
   g_mutex_lock(&counts_lock);
   gpointer now = g_hash_table_lookup(counts, type);
   g_hash_table_insert(counts, type, GINT_TO_POINTER(GPOINTER_TO_INT(now) + 1));
+  if (GTK_IS_WIDGET(object)) g_hash_table_insert(widgets, object, type);
   g_mutex_unlock(&counts_lock);
-  g_object_set_qdata_full(object, probe_quark, type, object_freed);
+  g_object_set_qdata_full(object, probe_quark, noted, object_freed);
   return object;
 }
 
@@ -124,8 +140,9 @@ static gboolean native_origin(GtkNative *native, double *x, double *y) {
   return TRUE; /* the toplevel sits at the root's origin: no window manager */
 }
 
-static int walk(GtkWidget *widget, GString *out) {
+static int walk(GtkWidget *widget, GString *out, GHashTable *in_tree) {
   int seen = 1;
+  g_hash_table_add(in_tree, widget);
   if (gtk_widget_get_mapped(widget)) {
     GtkNative *native = gtk_widget_get_native(widget);
     graphene_rect_t bounds;
@@ -147,7 +164,7 @@ static int walk(GtkWidget *widget, GString *out) {
   }
   for (GtkWidget *child = gtk_widget_get_first_child(widget); child != NULL;
        child = gtk_widget_get_next_sibling(child)) {
-    seen += walk(child, out);
+    seen += walk(child, out, in_tree);
   }
   return seen;
 }
@@ -163,25 +180,42 @@ static gboolean dump(gpointer unused) {
   const char *path = g_getenv("TAV_PROBE_FILE");
   if (path == NULL) return G_SOURCE_CONTINUE;
   GString *out = g_string_new(NULL);
-  g_string_append_printf(out, "serial\t%d\n", ++serial);
+  g_string_append_printf(out, "serial\t%d\npid\t%d\n", ++serial, (int)getpid());
 
-  GString *widgets = g_string_new(NULL);
+  GString *places = g_string_new(NULL);
+  GHashTable *in_tree = g_hash_table_new(NULL, NULL);
   int in_trees = 0;
   GListModel *toplevels = gtk_window_get_toplevels();
   for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
     GtkWidget *toplevel = g_list_model_get_item(toplevels, i);
-    in_trees += walk(toplevel, widgets);
+    in_trees += walk(toplevel, places, in_tree);
     g_object_unref(toplevel);
   }
   g_string_append_printf(out, "in-trees\t%d\n", in_trees);
 
+  /* Widgets alive but in no window's tree, by type: what a rebuild left
+   * behind (or what is legitimately kept aside, such as a form not shown). */
   g_mutex_lock(&counts_lock);
   GHashTable *copy = g_hash_table_new(NULL, NULL);
+  GHashTable *detached = g_hash_table_new(NULL, NULL);
   GHashTableIter iter;
   gpointer key, value;
   g_hash_table_iter_init(&iter, counts);
   while (g_hash_table_iter_next(&iter, &key, &value)) g_hash_table_insert(copy, key, value);
+  g_hash_table_iter_init(&iter, widgets);
+  while (g_hash_table_iter_next(&iter, &key, &value)) {
+    if (g_hash_table_contains(in_tree, key)) continue;
+    int now = GPOINTER_TO_INT(g_hash_table_lookup(detached, value));
+    g_hash_table_insert(detached, value, GINT_TO_POINTER(now + 1));
+  }
   g_mutex_unlock(&counts_lock);
+  g_hash_table_unref(in_tree);
+  g_hash_table_iter_init(&iter, detached);
+  while (g_hash_table_iter_next(&iter, &key, &value)) {
+    g_string_append_printf(out, "detached\t%s\t%d\n", g_type_name(GPOINTER_TO_SIZE(key)),
+                           GPOINTER_TO_INT(value));
+  }
+  g_hash_table_unref(detached);
   int objects = 0, widget_count = 0;
   GList *types = g_hash_table_get_keys(copy);
   types = g_list_sort_with_data(types, by_count, copy);
@@ -195,8 +229,8 @@ static gboolean dump(gpointer unused) {
   g_list_free(types);
   g_hash_table_unref(copy);
   g_string_append_printf(out, "objects\t%d\nwidgets\t%d\n", objects, widget_count);
-  g_string_append(out, widgets->str);
-  g_string_free(widgets, TRUE);
+  g_string_append(out, places->str);
+  g_string_free(places, TRUE);
 
   char *partial = g_strconcat(path, ".part", NULL);
   if (g_file_set_contents(partial, out->str, (gssize)out->len, NULL)) rename(partial, path);
@@ -205,11 +239,27 @@ static gboolean dump(gpointer unused) {
   return G_SOURCE_CONTINUE;
 }
 
+/* Only in the application: a wrapper around it (a memory profiler's
+ * script) inherits the preload too. */
+static gboolean in_application(void) {
+  const char *wanted = g_getenv("TAV_PROBE_PROGRAM");
+  char *exe = g_file_read_link("/proc/self/exe", NULL);
+  char *name = exe != NULL ? g_path_get_basename(exe) : NULL;
+  gboolean match = name != NULL && strcmp(name, wanted != NULL ? wanted : "tavimoren") == 0;
+  g_free(name);
+  g_free(exe);
+  return match;
+}
+
 __attribute__((constructor)) static void probe_start(void) {
+  if (!in_application()) return;
   counts = g_hash_table_new(NULL, NULL);
+  widgets = g_hash_table_new(NULL, NULL);
   probe_quark = g_quark_from_static_string("tav-probe-live");
   g_unix_signal_add(SIGUSR1, dump, NULL);
-  /* Serial 0: the signal is handled from now on. */
+  /* Serial 0 and the process to signal: the signal is handled from now on. */
   const char *path = g_getenv("TAV_PROBE_FILE");
-  if (path != NULL) g_file_set_contents(path, "serial\t0\n", -1, NULL);
+  char *ready = g_strdup_printf("serial\t0\npid\t%d\n", (int)getpid());
+  if (path != NULL) g_file_set_contents(path, ready, -1, NULL);
+  g_free(ready);
 }
