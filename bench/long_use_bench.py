@@ -460,7 +460,8 @@ def main():
     try:
         env = environment(home.name, display, args.renderer)
         probe_file = os.path.join(home.name, "probe.txt")
-        app_env = dict(env, TAV_PROBE_FILE=probe_file)
+        app_env = dict(env, TAV_PROBE_FILE=probe_file,
+                       TAV_PROBE_PROGRAM=os.path.basename(program))
         with open(args.log or os.devnull, "w", encoding="utf-8") as log:
             app = subprocess.Popen(
                 # Preloaded below the session bus, which needs no probe.
