@@ -86,7 +86,9 @@ class Window:
 
     def origin(self):
         if self.xid is None:
-            found = self.x("search", "--sync", "--name", "Tavimoren").split()
+            # The main window only: the toolkit's hidden leader window is
+            # named after the program too.
+            found = self.x("search", "--sync", "--onlyvisible", "--name", "^Tavimoren$").split()
             self.xid = found[0]
         geometry = subprocess.run(["xwininfo", "-id", self.xid], env=self.env, text=True,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
