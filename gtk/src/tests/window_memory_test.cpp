@@ -26,8 +26,8 @@ class Survivors {
  public:
   void follow(GtkWidget* widget) {
     ++*alive_;
-    g_object_weak_ref(G_OBJECT(widget), +[](gpointer alive, GObject*) { --*static_cast<int*>(alive); },
-                      alive_);
+    g_object_weak_ref(
+        G_OBJECT(widget), +[](gpointer alive, GObject*) { --*static_cast<int*>(alive); }, alive_);
   }
 
   // Every widget under `root`, itself included, whose type is `type`.
@@ -48,15 +48,10 @@ GtkWidget* popover_of(GtkWidget* menu_button) {
   return GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
 }
 
-// The mapped entry of an open menu whose text is `text`.
+// The mapped label of an open menu that shows `text`.
 GtkWidget* menu_entry(GtkWidget* popover, const std::string& text) {
   return find_widget(popover, [&](GtkWidget* w) {
-    if (!gtk_widget_get_mapped(w) || std::string(G_OBJECT_TYPE_NAME(w)) != "GtkModelButton") {
-      return false;
-    }
-    g_autofree char* shown = nullptr;
-    g_object_get(w, "text", &shown, nullptr);
-    return shown != nullptr && text == shown;
+    return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && text == gtk_label_get_text(GTK_LABEL(w));
   });
 }
 
@@ -94,7 +89,8 @@ TEST_F(MemoryTest, MenusShownAndRelabelledByEveryLanguageChangeAreFreed) {
     GtkWidget* entry = nullptr;
     ASSERT_TRUE(run_until([&] {
       return (entry = menu_entry(lang_menu, next.file.language.name)) != nullptr;
-    })) << "no entry " << next.file.language.name;
+    })) << "no entry "
+        << next.file.language.name;
     replaced.follow_all(lang_menu, model_button_type());
     click(entry);
     ASSERT_TRUE(run_until([&] { return w.engine.state.lang == next.code(); }));
@@ -118,10 +114,12 @@ TEST_F(MemoryTest, RowsReplacedByTagEditsAreFreed) {
     replaced.follow(w.rows.rows[1].tag_form.get());
     replaced.follow(w.rows.rows[1].tag_entry.get());
     const std::size_t tags = w.engine.state.cities[1].tags.size();
-    ASSERT_TRUE(run_until([&] { return gtk_widget_has_focus(w.rows.rows[1].tag_entry.get()) ||
-                                       gtk_widget_has_focus(gtk_widget_get_first_child(
-                                           w.rows.rows[1].tag_entry.get())); }));
-    press_keys(w.rows.rows[1].tag_entry.get(), "a Return");
+    ASSERT_TRUE(run_until([&] {
+      return gtk_widget_has_focus(w.rows.rows[1].tag_entry.get()) ||
+             gtk_widget_has_focus(gtk_widget_get_first_child(w.rows.rows[1].tag_entry.get()));
+    }));
+    press_keys(w.rows.rows[1].tag_entry.get(), "a");
+    press_keys(w.rows.rows[1].tag_entry.get(), "Return");
     ASSERT_TRUE(run_until([&] { return w.engine.state.cities[1].tags.size() == tags + 1; }));
     // Removing the tag again by its chip rebuilds the rows once more.
     ASSERT_TRUE(run_until([&] { return !w.rows.rows[1].tag_buttons.empty(); }));
