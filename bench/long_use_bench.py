@@ -389,6 +389,10 @@ def environment(home, display, renderer):
     for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
         os.makedirs(env[key], exist_ok=True)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    # A sanitizer build's settings (e.g. LeakSanitizer at exit) pass through.
+    for key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if key in os.environ:
+            env[key] = os.environ[key]
     if renderer in ("cairo", "gl"):
         env["GSK_RENDERER"] = renderer
     # Opening a link must not reach a browser: a handler that does nothing.
