@@ -111,6 +111,8 @@ def parse_dump(lines):
             counts["types"][parts[1]] = int(parts[2])
         elif parts[0] == "detached":
             counts["detached"][parts[1]] = int(parts[2])
+        elif parts[0] in ("heap-used", "heap-free"):
+            counts[parts[0]] = int(parts[1]) / (1024.0 * 1024.0)
         elif parts[0] in ("serial", "pid", "in-trees", "objects", "widgets"):
             counts[parts[0]] = int(parts[1])
         elif parts[0] == "widget" and len(parts) >= 8:
@@ -410,7 +412,7 @@ def environment(home, display, renderer):
     return env
 
 
-def wait_for_window(window, seconds=30):
+def wait_for_window(window, seconds=120):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if not window.alive():
@@ -428,9 +430,10 @@ def wait_for_window(window, seconds=30):
 def sample_line(elapsed, window, counts):
     memory = window.memory_mib()
     return (f"{elapsed / 60:6.1f} min  {memory.get('VmRSS', 0):7.1f} MiB "
-            f"(anon {memory.get('RssAnon', 0):6.1f}, file {memory.get('RssFile', 0):5.1f})  "
-            f"{counts.get('widgets', 0):6d} widgets  {counts.get('in-trees', 0):6d} in trees  "
-            f"{counts.get('objects', 0):7d} objects")
+            f"(anon {memory.get('RssAnon', 0):6.1f}, file {memory.get('RssFile', 0):5.1f}; "
+            f"heap used {counts.get('heap-used', 0):5.1f}, free {counts.get('heap-free', 0):5.1f})  "
+            f"{counts.get('widgets', 0):5d} widgets, {counts.get('in-trees', 0):5d} in windows, "
+            f"{counts.get('objects', 0):6d} objects")
 
 
 def main():
@@ -491,7 +494,8 @@ def main():
         rng = random.Random(args.seed)
         driver = Driver(window, rng)
         print(f"seed {args.seed}, renderer {args.renderer}, {args.minutes:g} min; "
-              f"resident memory and live objects every {args.sample:g} s")
+              f"resident memory and live objects every {args.sample:g} s (heap: malloc's "
+              f"figures; objects: made through GObject and not yet finalized)")
         start = time.monotonic()
         counts, _ = window.probe()
         first_types = dict(counts["types"])

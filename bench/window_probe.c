@@ -11,13 +11,15 @@
  * points) are not seen; the widgets, controllers and list models are.
  *
  * Controls: on SIGUSR1 the probe writes, from the main loop, to the file
- * named by TAV_PROBE_FILE: a serial number, the counts per type, and every
+ * named by TAV_PROBE_FILE: a serial number, the counts per type, the heap in
+ * use and kept free by the allocator, and every
  * mapped widget of every toplevel and popover with its root-window rectangle,
  * type, css classes and text, for the driver to aim the pointer at.
  * Compiled only with -Dbench=true; loaded only by the benchmark. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <glib-unix.h>
+#include <malloc.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -229,6 +231,11 @@ static gboolean dump(gpointer unused) {
   g_list_free(types);
   g_hash_table_unref(copy);
   g_string_append_printf(out, "objects\t%d\nwidgets\t%d\n", objects, widget_count);
+  /* The allocator's view: memory handed out and not yet freed, and freed
+   * memory it keeps (resident memory that no object holds). */
+  struct mallinfo2 heap = mallinfo2();
+  g_string_append_printf(out, "heap-used\t%zu\nheap-free\t%zu\n", heap.uordblks + heap.hblkhd,
+                         heap.fordblks);
   g_string_append(out, places->str);
   g_string_free(places, TRUE);
 
