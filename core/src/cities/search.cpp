@@ -187,7 +187,14 @@ void extras_pass(const CityIndex& index, std::string_view q, std::size_t limit,
 
 void zone_only_pass(const CityIndex& index, std::string_view query, std::size_t limit,
                     std::vector<City>& list) {
-  std::string needle = lower_full(trim_white_space(query));
+  // Zone identifiers are short, and lower-casing at most quarters the bytes of
+  // a character: a long pasted query cannot be in one, so it skips the
+  // character-by-character lower-casing.
+  const std::string_view trimmed = trim_white_space(query);
+  std::size_t longest = 0;
+  for (std::string_view zone : index.zone_names) longest = std::max(longest, zone.size());
+  if (trimmed.size() > 4 * longest) return;
+  std::string needle = lower_full(trimmed);
   std::replace(needle.begin(), needle.end(), ' ', '_');
   std::string lowered;
   for (std::string_view zone : index.zone_names) {
