@@ -62,8 +62,9 @@ void check_index(const CityIndex& index, std::string_view table) {
   require(index.row_spans.size() == rows && index.row_zones.size() == rows);
   const std::string& text = index.search_text;
   require(!text.empty() && text.back() == '\n');
-  require(std::all_of(text.begin(), text.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  // One line per row: keys hold no line feed (the built-in table's keys are
+  // also ASCII, which a table from elsewhere need not be).
+  require(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == rows + 1);
   for (std::size_t i = 0; i <= rows; ++i) {
     require(index.line_starts[i] < text.size() && text[index.line_starts[i]] == '\n');
     require(i == 0 || index.line_starts[i - 1] < index.line_starts[i]);

@@ -46,13 +46,15 @@ void names_file(std::string_view input) {
   for (std::size_t i = 0; i < local.starts.size(); ++i) {
     require(local.starts[i] < local.text.size() && local.text[local.starts[i]] == '\n');
     require(i == 0 || local.starts[i - 1] < local.starts[i]);
-    require(local.rows[i] < index.row_count + index.extras.size());
   }
   for (const auto& [group, name] : local.countries) require(group < index.country_rows.size());
   if (!names.cities.empty()) {
     const std::string& some_name = names.cities.begin()->second;
+    // Rows a names file names beyond the table are passed over.
+    const std::size_t visible = index.row_count + index.extras.size();
     const std::vector<City> found = search_city_index(index, &local, some_name, 7);
     require(found.size() <= 7);
+    for (const City& city : found) require(city.row == kZoneOnlyRow || city.row < visible);
   }
 }
 

@@ -48,9 +48,11 @@ void scrub(std::string_view input) {
   if (utf8(text)) require(utf8(out));
   // Trimmed at both ends, and nothing appended there.
   require(trim_unicode_space(out).size() == out.size() || !utf8(text));
-  // No home folder survives, unless a placeholder could spell it.
+  // No home folder survives. A placeholder holds no '/' and a home folder
+  // does, so none can be spelt by or across one unless it holds '~', '<' or '>'.
   for (const std::string& home : homes) {
-    if (home.find_first_of("~<>") != std::string::npos) continue;
+    if (home.find('/') == std::string::npos || home.find_first_of("~<>") != std::string::npos)
+      continue;
     require(out.find(home) == std::string::npos);
   }
   (void)replace_path_segments(text, "/home/", "<user>");
