@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "abbr/abbr.hpp"
@@ -114,6 +116,33 @@ void search(benchmark::State& state, const std::string& query, const char* code)
   }
 }
 
+// Text pasted into the search field: a long block must cost time in
+// proportion to its length, not once more for every country.
+std::string repeated_to(std::string_view piece, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text.append(piece);
+  text.resize(bytes);
+  return text;
+}
+
+struct LongQuery {
+  const char* label;
+  std::string text;
+  const char* code;
+};
+
+std::vector<LongQuery> long_queries() {
+  constexpr std::size_t kMiB = 1 << 20;
+  return {
+      {"en/1MB of \"new york \"", repeated_to("new york ", kMiB), "en"},
+      {"en/1MB of \"a\"", std::string(kMiB, 'a'), "en"},
+      {"en/256KB of \"london \"", repeated_to("london ", kMiB / 4), "en"},
+      {"ar/1MB of \"new york \"", repeated_to("new york ", kMiB), "ar"},
+      {"ar/1MB of Arabic words", repeated_to(std::string(kArabicQueries[0]) + " ", kMiB), "ar"},
+  };
+}
+
 int register_searches() {
   for (const std::string& q : keystroke_queries())
     benchmark::RegisterBenchmark(("BM_Search/en/\"" + q + "\"").c_str(), [q](benchmark::State& s) {
@@ -123,6 +152,14 @@ int register_searches() {
     benchmark::RegisterBenchmark((std::string("BM_Search/ar/\"") + q + "\"").c_str(),
                                  [q = std::string(q)](benchmark::State& s) { search(s, q, "ar"); })
         ->Unit(benchmark::kMicrosecond);
+  for (LongQuery& q : long_queries())
+    benchmark::RegisterBenchmark((std::string("BM_SearchLong/") + q.label).c_str(),
+                                 [text = std::move(q.text), code = q.code](benchmark::State& s) {
+                                   search(s, text, code);
+                                   s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) *
+                                                       static_cast<std::int64_t>(text.size()));
+                                 })
+        ->Unit(benchmark::kMillisecond);
   return 0;
 }
 const int registered = register_searches();

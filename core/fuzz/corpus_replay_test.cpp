@@ -17,11 +17,14 @@ struct Target {
 };
 
 constexpr Target kTargets[] = {
-    {"state_file", state_file},   {"lang_file", lang_file},
-    {"strict_json", strict_json}, {"fold", fold},
-    {"search_en", search_en},     {"search_ar", search_ar},
-    {"time_query", time_query},   {"copy_text", copy_text},
-    {"share_link", share_link},
+    {"state_file", state_file},         {"lang_file", lang_file},
+    {"strict_json", strict_json},       {"fold", fold},
+    {"search_en", search_en},           {"search_ar", search_ar},
+    {"time_query", time_query},         {"copy_text", copy_text},
+    {"share_link", share_link},         {"names_file", names_file},
+    {"city_table", city_table},         {"abbreviations", abbreviations},
+    {"environment", environment},       {"scrub", scrub},
+    {"install_record", install_record},
 };
 
 class FuzzCorpus : public testing::TestWithParam<Target> {};

@@ -18,6 +18,12 @@ void search_ar(std::string_view input);
 void time_query(std::string_view input);
 void copy_text(std::string_view input);
 void share_link(std::string_view input);
+void names_file(std::string_view input);
+void city_table(std::string_view input);
+void abbreviations(std::string_view input);
+void environment(std::string_view input);
+void scrub(std::string_view input);
+void install_record(std::string_view input);
 
 // Traps when `holds` is false: a failed invariant must look like a crash.
 inline void require(bool holds) {

@@ -18,42 +18,19 @@ TAV_EMBEDDED(abbreviations_json)
 namespace tav {
 namespace {
 
-struct IdHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-};
-
-using AbbreviationList = std::vector<std::pair<OffsetMinutes, std::string>>;
-
-struct AbbreviationTable {
-  std::vector<std::string> zones;  // file order
-  std::unordered_map<std::string, AbbreviationList, IdHash, std::equal_to<>> by_zone;
-};
+using AbbreviationList = AbbreviationTable::List;
 
 // The table nests two levels (zones, then offsets); a little room is left
 // for a later form of the file.
 constexpr int kMaxNesting = 8;
 
-// Parses keeping key order; a key given twice in one object is an error,
-// which the library would otherwise settle silently.
-nlohmann::ordered_json parse_table(std::string_view text) {
-  StrictJson parsed = parse_strict_json(text, kMaxNesting);
-  if (!parsed.value) fatal_invariant("abbreviations.json is valid JSON: " + parsed.error);
-  if (!parsed.value->is_object())
-    fatal_invariant("abbreviations.json is valid JSON: not an object");
-  return std::move(*parsed.value);
-}
-
 const AbbreviationTable& table() {
   static const AbbreviationTable* built = [] {
-    auto* out = new AbbreviationTable;  // never freed: lives until exit
-    const nlohmann::ordered_json parsed = parse_table(embedded::abbreviations_json());
-    out->zones.reserve(parsed.size());
-    for (const auto& [zone, value] : parsed.items()) {
-      out->zones.push_back(zone);
-      out->by_zone.insert_or_assign(zone, parse_abbreviation_entry(value));
-    }
-    return out;
+    std::string error;
+    std::optional<AbbreviationTable> read =
+        read_abbreviation_table(embedded::abbreviations_json(), &error);
+    if (!read) fatal_invariant("abbreviations.json is valid JSON: " + error);
+    return new AbbreviationTable(std::move(*read));  // never freed: lives until exit
   }();
   return *built;
 }
@@ -84,6 +61,28 @@ AbbreviationList parse_abbreviation_entry(const nlohmann::ordered_json& value) {
     list.emplace_back(*offset, text.get<std::string>());
   }
   return list;
+}
+
+// Parses keeping key order; a key given twice in one object is an error,
+// which the library would otherwise settle silently.
+std::optional<AbbreviationTable> read_abbreviation_table(std::string_view text,
+                                                         std::string* error) {
+  StrictJson parsed = parse_strict_json(text, kMaxNesting);
+  if (!parsed.value) {
+    if (error) *error = parsed.error;
+    return std::nullopt;
+  }
+  if (!parsed.value->is_object()) {
+    if (error) *error = "not an object";
+    return std::nullopt;
+  }
+  AbbreviationTable out;
+  out.zones.reserve(parsed.value->size());
+  for (const auto& [zone, value] : parsed.value->items()) {
+    out.zones.push_back(zone);
+    out.by_zone.insert_or_assign(zone, parse_abbreviation_entry(value));
+  }
+  return out;
 }
 
 void init_abbreviations() { table(); }

@@ -2,9 +2,11 @@
 // Zone abbreviations ("EST", "CEST") and labels (an abbreviation, else "UTC+5:30").
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,23 @@ std::optional<OffsetMinutes> parse_offset_key(std::string_view key);
 // an object gives no pairs.
 std::vector<std::pair<OffsetMinutes, std::string>> parse_abbreviation_entry(
     const nlohmann::ordered_json& value);
+
+// The abbreviation table read from its JSON text: the zones in file order
+// and each zone's pairs (parse_abbreviation_entry). Absent, with the reason
+// in *error, when the text is not one JSON object without repeated keys; the
+// built-in table that does not read stops the program.
+struct AbbreviationTable {
+  struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  using List = std::vector<std::pair<OffsetMinutes, std::string>>;
+
+  std::vector<std::string> zones;  // file order
+  std::unordered_map<std::string, List, IdHash, std::equal_to<>> by_zone;
+};
+std::optional<AbbreviationTable> read_abbreviation_table(std::string_view text,
+                                                         std::string* error = nullptr);
 
 // The zones of the built-in table, in file order (feeds the zone-only search pass).
 const std::vector<std::string>& abbreviation_zones();

@@ -131,6 +131,23 @@ TEST(AbbreviationTable, LabelFormsAreWrittenLikeComputedLabels) {
   EXPECT_GT(label_forms, 173);
 }
 
+TEST(AbbreviationTable, ReadFromTextKeepsFileOrderAndRejectsWhatIsNoTable) {
+  std::string error;
+  const std::optional<AbbreviationTable> table = read_abbreviation_table(
+      R"({"Z/B": {"60": "B1", "x": "skipped"}, "Z/A": {"-300": "A1"}, "Z/C": 5})", &error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->zones, (std::vector<std::string>{"Z/B", "Z/A", "Z/C"}));
+  EXPECT_EQ(table->by_zone.at("Z/B"), (AbbreviationTable::List{{60, "B1"}}));
+  EXPECT_EQ(table->by_zone.at("Z/A"), (AbbreviationTable::List{{-300, "A1"}}));
+  EXPECT_TRUE(table->by_zone.at("Z/C").empty());
+
+  for (const char* text : {R"({"Z/A": {}, "Z/A": {}})", R"(["Z/A"])", "{", ""}) {
+    error.clear();
+    EXPECT_FALSE(read_abbreviation_table(text, &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
 TEST(AbbreviationEntry, MalformedEntriesAreSkipped) {
   const auto entry = nlohmann::ordered_json::parse(R"({
     "60": "CET", "+120": "CEST", "-300": "EST", "0": "GMT", "-2147483648": "LOW",

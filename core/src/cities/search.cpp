@@ -66,12 +66,6 @@ std::size_t count_chars(std::string_view utf8) {
   return n;
 }
 
-bool contains_word_start(std::string_view text, std::string_view prefix) {
-  std::string needle = " ";
-  needle.append(prefix);
-  return text.find(needle) != std::string_view::npos;
-}
-
 void score_group(Scores& scores, const std::vector<std::uint32_t>& group, bool equal,
                  std::uint8_t partial) {
   for (std::size_t i = 0; i < group.size(); ++i)
@@ -99,8 +93,8 @@ void localized_passes(const CityIndex& index, const LocalSearchIndex& local, std
   bool long_enough = count_chars(lq) >= 3;
   for (const auto& [group, name] : local.countries) {
     bool equal = name == lq;
-    if (!equal &&
-        !(long_enough && (std::string_view(name).starts_with(lq) || contains_word_start(name, lq))))
+    if (!equal && !(long_enough && (std::string_view(name).starts_with(lq) ||
+                                    text_scan::has_word_start(name, lq))))
       continue;
     score_group(scores, index.country_rows[group], equal, kCountryPartialShort);
   }
@@ -143,7 +137,8 @@ void main_passes(const CityIndex& index, std::string_view q, Scores& scores) {
   for (std::size_t c = 0; c < index.country_keys.size(); ++c) {
     std::string_view key = index.country_keys[c];
     bool equal = key == q;
-    if (!equal && (q.size() <= 2 || !(key.starts_with(q) || contains_word_start(key, q)))) continue;
+    if (!equal && (q.size() <= 2 || !(key.starts_with(q) || text_scan::has_word_start(key, q))))
+      continue;
     score_group(scores, index.country_rows[c], equal, partial);
   }
 }
@@ -192,7 +187,14 @@ void extras_pass(const CityIndex& index, std::string_view q, std::size_t limit,
 
 void zone_only_pass(const CityIndex& index, std::string_view query, std::size_t limit,
                     std::vector<City>& list) {
-  std::string needle = lower_full(trim_white_space(query));
+  // Zone identifiers are short, and lower-casing at most quarters the bytes of
+  // a character: a long pasted query cannot be in one, so it skips the
+  // character-by-character lower-casing.
+  const std::string_view trimmed = trim_white_space(query);
+  std::size_t longest = 0;
+  for (std::string_view zone : index.zone_names) longest = std::max(longest, zone.size());
+  if (trimmed.size() > 4 * longest) return;
+  std::string needle = lower_full(trimmed);
   std::replace(needle.begin(), needle.end(), ' ', '_');
   std::string lowered;
   for (std::string_view zone : index.zone_names) {

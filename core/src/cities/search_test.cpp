@@ -7,6 +7,7 @@
 #include "cities/city_index.hpp"
 #include "cities/local_index.hpp"
 #include "cities/search.hpp"
+#include "cities/text_scan.hpp"
 
 namespace tav {
 namespace {
@@ -163,6 +164,65 @@ TEST(SearchCitiesArabic, TwoLetterQueriesUseOnlyTheLocalizedPasses) {
   std::vector<City> found = search_ar("\xD9\x84\xD9\x86", 50);
   ASSERT_FALSE(found.empty());
   for (const City& c : found) EXPECT_LT(c.row, city_index().row_count) << c.name;
+}
+
+TEST(WordStart, FindsTheSameAsSpaceAndPrefix) {
+  struct Case {
+    std::string_view text, prefix;
+  };
+  const Case cases[] = {
+      {"united states", "states"},
+      {"united states", "sta"},
+      {"united states", "united"},
+      {"united states", "nited"},
+      {"united states", "tates"},
+      {"united states", " states"},
+      {"united states", "states x"},
+      {"a b", "b"},
+      {"a b", "a b"},
+      {"ab", "b"},
+      {"a  b", " b"},
+      {"x", ""},
+      {"x y", ""},
+      {"", "x"},
+      {"bosnia and herzegovina", "and"},
+      {"aa aa", "aa aa"},
+      {" aa", "aa"},
+      {"aa ", "aa"},
+  };
+  for (const Case& c : cases) {
+    std::string naive = " ";
+    naive += c.prefix;
+    EXPECT_EQ(text_scan::has_word_start(c.text, c.prefix),
+              c.text.find(naive) != std::string_view::npos)
+        << '"' << c.text << "\" \"" << c.prefix << '"';
+  }
+}
+
+// A block of text pasted into the field: long, but found as what it folds to.
+TEST(SearchCities, LongPastedQueriesFindWhatTheyFoldTo) {
+  constexpr std::size_t kMiB = 1 << 20;
+  std::string noise;
+  while (noise.size() < kMiB) noise += " ?!\t\n-,.";
+  EXPECT_EQ(names_of(search_en(noise + "London" + noise)), names_of(search_en("london")));
+  EXPECT_EQ(names_of(search_en(noise + "united states" + noise, 20)),
+            names_of(search_en("united states", 20)));
+  const std::string london_ar = "\xD9\x84\xD9\x86\xD8\xAF\xD9\x86";
+  // Localized names keep their punctuation; white space and controls separate.
+  std::string blank;
+  while (blank.size() < kMiB) blank += " \t\r\n";
+  EXPECT_EQ(names_of(search_ar(blank + london_ar + blank)), names_of(search_ar(london_ar)));
+  EXPECT_TRUE(search_en(noise).empty());
+
+  // Words that no key, country or zone holds in a row.
+  std::string words;
+  while (words.size() < kMiB) words += "new york ";
+  EXPECT_TRUE(search_en(words).empty());
+  std::string words_ar;
+  while (words_ar.size() < kMiB) words_ar += london_ar + " ";
+  EXPECT_TRUE(search_ar(words_ar).empty());
+  // Longer than the whole search text, and a single word.
+  EXPECT_TRUE(search_en(std::string(kMiB, 'a')).empty());
 }
 
 TEST(QueryPlaceFromCity, CopiesNameZoneAndCountry) {

@@ -25,6 +25,20 @@ void for_each_match(std::string_view hay, std::string_view needle, F&& f) {
   }
 }
 
+// True when a word of text (a piece after a space) starts with prefix: as
+// finding " " + prefix, without the copy. It runs once per country for every
+// search, so a long pasted query must cost nothing here: a prefix as long as
+// the text cannot fit after a space.
+inline bool has_word_start(std::string_view text, std::string_view prefix) {
+  if (prefix.empty()) return text.find(' ') != std::string_view::npos;
+  if (prefix.size() >= text.size()) return false;
+  for (std::size_t at = text.find(prefix, 1); at != std::string_view::npos;
+       at = text.find(prefix, at + 1)) {
+    if (text[at - 1] == ' ') return true;
+  }
+  return false;
+}
+
 // Finds the entry holding each of a rising series of offsets: the last of
 // count ascending starts at or before the offset. Matches of one scan come in
 // order, so each lookup gallops forward from the previous entry and then

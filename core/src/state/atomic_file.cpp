@@ -1,10 +1,13 @@
 #include "state/atomic_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 
 namespace tav {
@@ -12,6 +15,10 @@ namespace {
 
 // As many links as the kernel itself follows in one path.
 constexpr int kMaxLinkHops = 40;
+
+// g_mkstemp_full fills the six X with ASCII letters and digits.
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr std::size_t kTemporaryRandomChars = 6;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -35,7 +42,74 @@ std::error_code write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+bool is_ascii_alnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The permission bits of the file about to be replaced; absent when there is
+// none (or nothing a mode could be taken from).
+std::optional<mode_t> existing_mode(const std::filesystem::path& target) {
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return status.st_mode & 0777;
+}
+
+bool older_than(const struct stat& status, std::chrono::seconds min_age) {
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const auto changed = std::chrono::seconds(status.st_mtim.tv_sec) +
+                       std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+  const auto current = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  // A time in the future (a clock set back) is not old.
+  return current - changed >= min_age;
+}
+
+std::size_t remove_stale_in(const std::filesystem::path& folder, std::string_view file_name,
+                            std::chrono::seconds min_age) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  std::size_t removed = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (!is_temporary_name_of(entry->d_name, file_name)) continue;
+    struct stat status {};
+    if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(status.st_mode) || !older_than(status, min_age)) continue;
+    if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);  // closes fd too
+  return removed;
+}
+
 }  // namespace
+
+bool is_temporary_name_of(std::string_view entry, std::string_view file_name) {
+  if (file_name.empty() ||
+      entry.size() != file_name.size() + kTemporaryInfix.size() + kTemporaryRandomChars)
+    return false;
+  if (!entry.starts_with(file_name)) return false;
+  entry.remove_prefix(file_name.size());
+  if (!entry.starts_with(kTemporaryInfix)) return false;
+  entry.remove_prefix(kTemporaryInfix.size());
+  for (char c : entry)
+    if (!is_ascii_alnum(c)) return false;
+  return true;
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& path,
+                                     std::chrono::seconds min_age) {
+  std::size_t removed = remove_stale_in(path.parent_path(), path.filename().native(), min_age);
+  std::error_code error;
+  const std::filesystem::path target = link_target(path, error);
+  if (!error && target != path &&
+      (target.parent_path() != path.parent_path() || target.filename() != path.filename()))
+    removed += remove_stale_in(target.parent_path(), target.filename().native(), min_age);
+  return removed;
+}
 
 std::filesystem::path link_target(const std::filesystem::path& path, std::error_code& error) {
   error.clear();
@@ -57,17 +131,21 @@ std::filesystem::path link_target(const std::filesystem::path& path, std::error_
 
 // The flush matters: a rename that follows must never publish a file whose
 // data is not yet stored.
-std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                      std::optional<mode_t> mode) {
   std::error_code error;
   const std::filesystem::path target = link_target(path, error);
   if (error) return error;
+  if (!mode) mode = existing_mode(target);
 
   // "state.json" gets e.g. "state.json.tmp-Xa3k9Q" beside it; the exclusive
   // create never opens an existing file or follows a link.
   std::string temporary = target.native() + ".tmp-XXXXXX";
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return last_error();
-  error = write_all(fd, bytes);
+  // fchmod is not narrowed by the umask, so the bits come through exactly.
+  if (mode && ::fchmod(fd, *mode) != 0) error = last_error();
+  if (!error) error = write_all(fd, bytes);
   if (!error && ::fsync(fd) != 0) error = last_error();
   if (::close(fd) != 0 && !error) error = last_error();
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = last_error();

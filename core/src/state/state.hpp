@@ -112,6 +112,11 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
 // Where save_state keeps a rejected file: "<path>.bak".
 std::filesystem::path state_backup_path(const std::filesystem::path& path);
 
+// Run at start-up: removes the temporary files that saves of the state file
+// and of its backup left behind when they were killed before their rename
+// (remove_stale_temporaries). Returns how many were removed.
+std::size_t remove_state_leftovers(const std::filesystem::path& path);
+
 // ---- defaults and edits --------------------------------------------------
 
 CityEntry new_city_entry(std::string_view name, std::string_view zone);

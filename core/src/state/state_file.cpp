@@ -5,6 +5,7 @@
 #include "state/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -167,6 +168,7 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 struct FileBytes {
   std::string bytes;
   std::error_code error;  // ENOENT when there is no file
+  mode_t mode = 0600;     // the file's permission bits
 };
 
 FileBytes read_file(const std::filesystem::path& path) {
@@ -176,6 +178,8 @@ FileBytes read_file(const std::filesystem::path& path) {
     result.error = last_error();
     return result;
   }
+  struct stat status {};
+  if (::fstat(fd, &status) == 0) result.mode = status.st_mode & 0777;
   char buf[16384];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -198,7 +202,8 @@ std::error_code back_up_rejected_file(const std::filesystem::path& path) {
   // A file we cannot read cannot be kept either, so it must not be replaced.
   if (existing.error) return existing.error;
   if (existing.bytes.empty() || parse_state(existing.bytes)) return {};
-  return write_file_atomically(state_backup_path(path), existing.bytes);
+  // The copy holds what the file held, so it is no more readable than the file.
+  return write_file_atomically(state_backup_path(path), existing.bytes, existing.mode);
 }
 
 }  // namespace
@@ -335,6 +340,10 @@ std::filesystem::path state_backup_path(const std::filesystem::path& path) {
   std::filesystem::path backup = path;
   backup += ".bak";
   return backup;
+}
+
+std::size_t remove_state_leftovers(const std::filesystem::path& path) {
+  return remove_stale_temporaries(path) + remove_stale_temporaries(state_backup_path(path));
 }
 
 std::error_code save_state(const AppState& state, const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 
 #include "state/atomic_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,6 +90,19 @@ class StateDir : public ::testing::Test {
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // Sets a file's (or a link's own) change time to `seconds` ago.
+  static void age(const fs::path& path, int seconds) {
+    struct timespec times[2] = {};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+  static unsigned mode_of(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return status.st_mode & 07777;
   }
   using Names = std::vector<std::string>;
   fs::path dir_;
@@ -458,6 +473,111 @@ TEST_F(StateDir, BackupThatCannotBeWrittenKeepsTheOlderOne) {
   EXPECT_EQ(read(state_backup_path(path)), "older backup");
   EXPECT_EQ(read(path), rejected);
   EXPECT_EQ(entries(dir_), (Names{"state.json", "state.json.bak"}));
+}
+
+// A save killed between its write and its rename leaves its temporary file.
+TEST_F(StateDir, StartUpRemovesOnlyOldTemporaryFilesOfTheStateFile) {
+  constexpr int kHourAgo = 3600;
+  const fs::path path = dir_ / "state.json";
+  write(path, "{\"cities\": []}");
+  const Names stale = {"state.json.tmp-Ab3dE9", "state.json.tmp-000000",
+                       "state.json.bak.tmp-zzZZ99"};
+  for (const std::string& name : stale) write(dir_ / name, "{\"cit");
+  // Being written by another running copy right now.
+  write(dir_ / "state.json.tmp-Fresh1", "{\"cit");
+  // Near misses of the name, each as old as the stale ones.
+  const Names others = {
+      "state.json.tmp",        "state.json.tmp-Ab3dE", "state.json.tmp-Ab3dE9x",
+      "state.json.tmp-Ab3_E9", "state.json.tmp-Ab3dé", "xstate.json.tmp-Ab3dE9",
+      "other.json.tmp-Ab3dE9", "state.json.Ab3dE9",    "state.json.tmp-Ab3dE9.tmp-Ab3dE9"};
+  for (const std::string& name : others) write(dir_ / name, "keep");
+  // A link and a folder of the very pattern: never followed, never removed.
+  const fs::path victim = dir_ / "victim";
+  write(victim, "precious");
+  fs::create_symlink(victim, dir_ / "state.json.tmp-Link12");
+  fs::create_directory(dir_ / "state.json.tmp-Dir123");
+  write(dir_ / "state.json.tmp-Dir123" / "inside", "keep");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename() != "state.json.tmp-Fresh1") age(entry.path(), kHourAgo);
+  }
+  age(victim, kHourAgo);
+
+  EXPECT_EQ(remove_state_leftovers(path), stale.size());
+
+  Names expected = others;
+  for (const char* kept : {"state.json", "state.json.tmp-Fresh1", "victim", "state.json.tmp-Link12",
+                           "state.json.tmp-Dir123"})
+    expected.emplace_back(kept);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(dir_), expected);
+  EXPECT_EQ(read(victim), "precious");
+  EXPECT_EQ(read(dir_ / "state.json.tmp-Dir123" / "inside"), "keep");
+  EXPECT_EQ(remove_state_leftovers(path), 0U);
+}
+
+// A state file that is a link is saved beside its target, so its leftovers
+// are there.
+TEST_F(StateDir, LeftoversBesideTheLinkTargetAreRemovedToo) {
+  fs::create_directories(dir_ / "dotfiles");
+  fs::create_directories(dir_ / "config");
+  write(dir_ / "dotfiles" / "mine.json", "{\"cities\": []}");
+  const fs::path path = dir_ / "config" / "state.json";
+  fs::create_symlink("../dotfiles/mine.json", path);
+  write(dir_ / "dotfiles" / "mine.json.tmp-Old123", "{");
+  write(dir_ / "dotfiles" / "other.json.tmp-Old123", "keep");
+  write(dir_ / "config" / "state.json.tmp-Old456", "{");
+  for (const char* name : {"dotfiles/mine.json.tmp-Old123", "dotfiles/other.json.tmp-Old123",
+                           "config/state.json.tmp-Old456"})
+    age(dir_ / name, 3600);
+
+  EXPECT_EQ(remove_state_leftovers(path), 2U);
+  EXPECT_EQ(entries(dir_ / "dotfiles"), (Names{"mine.json", "other.json.tmp-Old123"}));
+  EXPECT_EQ(entries(dir_ / "config"), Names{"state.json"});
+  EXPECT_TRUE(fs::is_symlink(path));
+
+  // No folder at all is no error.
+  EXPECT_EQ(remove_state_leftovers(dir_ / "missing" / "state.json"), 0U);
+}
+
+TEST_F(StateDir, SaveKeepsThePermissionsOfTheFileItReplaces) {
+  for (const unsigned mode : {0600U, 0640U, 0664U, 0400U}) {
+    SCOPED_TRACE(mode);
+    const fs::path path = dir_ / "state.json";
+    write(path, "{\"cities\": []}");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_FALSE(save_state(berlin_and_new_york(), path));
+    EXPECT_EQ(mode_of(path), mode);
+    EXPECT_EQ(load_state(path), berlin_and_new_york());
+    fs::remove(path);
+  }
+
+  // Through a link: the target keeps its bits, the link stays a link.
+  write(dir_ / "real.json", "{\"cities\": []}");
+  ASSERT_EQ(::chmod((dir_ / "real.json").c_str(), 0600), 0);
+  fs::create_symlink("real.json", dir_ / "linked.json");
+  ASSERT_FALSE(save_state(berlin_and_new_york(), dir_ / "linked.json"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "linked.json"));
+  EXPECT_EQ(mode_of(dir_ / "real.json"), 0600U);
+}
+
+TEST_F(StateDir, NewFileGetsTheDefaultModeAndABackupThatOfTheRejectedFile) {
+  const mode_t umask = ::umask(022);
+  ASSERT_FALSE(save_state(AppState{}, dir_ / "new.json"));
+  EXPECT_EQ(mode_of(dir_ / "new.json"), 0644U);
+  ::umask(077);
+  ASSERT_FALSE(save_state(AppState{}, dir_ / "private.json"));
+  EXPECT_EQ(mode_of(dir_ / "private.json"), 0600U);
+  ::umask(022);
+
+  // The copy of a private file that did not load must not be readable by others.
+  const fs::path path = dir_ / "state.json";
+  write(path, "{\"cities\": 1}");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_FALSE(save_state(AppState{}, path));
+  EXPECT_EQ(read(state_backup_path(path)), "{\"cities\": 1}");
+  EXPECT_EQ(mode_of(state_backup_path(path)), 0600U);
+  EXPECT_EQ(mode_of(path), 0600U);
+  ::umask(umask);
 }
 
 TEST(TagDebugText, NamesKindAndLabel) {

@@ -16,6 +16,17 @@ AxisPoint axis_point(const Timeline& timeline, Instant t) {
   return point;
 }
 
+std::size_t go_to_place_time(Engine& engine, const QueryPlace& place, Instant start, Instant end) {
+  const std::size_t row = select_place_time(engine, place, start, end);
+  // Both ends: an answer in the axis's last hour may run past its end.
+  if (!axis_point(engine.timeline, start).on_axis ||
+      (end > start && !axis_point(engine.timeline, add_ms(end, -1)).on_axis)) {
+    engine.anchor = start;
+    refresh_view(engine);
+  }
+  return row;
+}
+
 std::optional<TileSpan> selection_tiles(const Engine& engine) {
   if (!engine.selection) return std::nullopt;
   const Timeline& timeline = engine.timeline;

@@ -21,6 +21,11 @@ struct AxisPoint {
 
 AxisPoint axis_point(const Timeline& timeline, Instant t);
 
+// Selects a time-query answer on its row (select_place_time) and, when it
+// does not lie wholly on the axis, rebuilds the axis around its start;
+// returns the row.
+std::size_t go_to_place_time(Engine& engine, const QueryPlace& place, Instant start, Instant end);
+
 // First and last tile the selection covers, clipped to the axis; none
 // without a selection or when it lies wholly off the axis.
 using TileSpan = std::pair<std::uint32_t, std::uint32_t>;

@@ -80,6 +80,46 @@ TEST_F(ViewPositionTest, SelectionTilesAreClippedToTheAxis) {
   }
 }
 
+// A time-query answer is shown on the axis, whatever day it names.
+TEST_F(ViewPositionTest, GoToPlaceTimeShowsTheWholeAnswerOnTheAxis) {
+  const QueryPlace tokyo{"Tokyo", "Asia/Tokyo", "Japan"};
+  const QueryPlace kolkata{"Kolkata", "Asia/Kolkata", "India"};
+  const auto axis_end = [this] {
+    return engine.timeline.start + static_cast<Instant>(engine.timeline.hours) * kMsPerHour;
+  };
+  const auto on_axis = [&](Instant start, Instant end) {
+    return engine.timeline.start <= start && end <= axis_end();
+  };
+
+  // Tomorrow: on the axis already, which stays; a temporary row holds it.
+  Instant start = utc(2024, 6, 11, 6);
+  EXPECT_EQ(go_to_place_time(engine, tokyo, start, start + kMsPerHour), 1U);
+  EXPECT_EQ(engine.timeline.start, axis_start);
+  ASSERT_TRUE(engine.pending);
+  EXPECT_EQ(engine.pending->zone, "Asia/Tokyo");
+
+  // A saved city's answer goes on its row.
+  EXPECT_EQ(
+      go_to_place_time(engine, {"Berlin", "Europe/Berlin", "Germany"}, start, start + kMsPerHour),
+      0U);
+  EXPECT_FALSE(engine.pending);
+
+  // Next year: the axis moves to it.
+  start = utc(2025, 3, 1, 6);
+  go_to_place_time(engine, tokyo, start, start + kMsPerHour);
+  EXPECT_TRUE(on_axis(start, start + kMsPerHour));
+
+  // Back to the first axis, then a Kolkata hour that begins in its last half
+  // hour: the shift that puts tile edges on Kolkata's hours takes that half
+  // hour off the end, so the axis moves to the answer.
+  engine = make_engine(engine.state, now);
+  start = axis_end() - 30 * kMsPerMinute;
+  go_to_place_time(engine, kolkata, start, start + kMsPerHour);
+  EXPECT_TRUE(on_axis(start, start + kMsPerHour))
+      << engine.timeline.start << " " << axis_end() << " " << start;
+  ASSERT_TRUE(selection_tiles(engine));
+}
+
 TEST(BuiltTileRange, ThreeTilesOfMarginCutToTheAxis) {
   struct Case {
     std::int64_t first, count;

@@ -68,10 +68,16 @@ std::optional<ZoneHandle> resolve_uncached(std::string_view id) {
   // Identifiers come from outside (state file, TZ): only IANA-shaped names
   // may reach the database, so none can name a path or a "file:" source.
   if (!is_safe_zone_id(id)) return std::nullopt;
-  zone_database();
+  const ZoneDatabase database = zone_database();
   absl::TimeZone tz;
-  if (!absl::LoadTimeZone(std::string(id), &tz)) return std::nullopt;
-  return tz;
+  if (absl::LoadTimeZone(std::string(id), &tz)) return tz;
+  // The system's file exists but does not read (empty, truncated): the
+  // built-in copy serves the zone, as it does one the system lacks, so a
+  // saved city in it keeps its place.
+  if (database == ZoneDatabase::system && builtin_zone_data(id) &&
+      absl::LoadTimeZone(builtin_source_name(id), &tz))
+    return tz;
+  return std::nullopt;
 }
 
 // The date-time library's supported range, in milliseconds.

@@ -29,6 +29,8 @@ constexpr std::string_view kTestZone = "America/Los_Angeles";
 // is_safe_zone_id, so no outside identifier can reach this path, and a failed
 // test load (which the library remembers) never shadows the real name.
 constexpr std::string_view kProbeName = "tav:probe:America/Los_Angeles";
+// Prefix of builtin_source_name; the colon keeps it apart from every safe id.
+constexpr std::string_view kBuiltinPrefix = "tav:builtin:";
 
 // ---- the built-in copy ------------------------------------------------------
 
@@ -124,16 +126,19 @@ std::atomic<int> g_choice{-1};  // -1 while undecided, else a ZoneDatabase
 std::unique_ptr<cctz::ZoneInfoSource> serve_zone(const std::string& name,
                                                  const SystemSource& system) {
   if (name == kProbeName) return system(std::string(kTestZone));
+  std::string_view id = name;
+  const bool builtin_only = id.starts_with(kBuiltinPrefix);
+  if (builtin_only) id.remove_prefix(kBuiltinPrefix.size());
   // Names that are not plain IANA identifiers (paths, "file:" sources,
   // "localtime") would make the library read arbitrary files.
-  if (!is_safe_zone_id(name)) return nullptr;
-  if (zone_database() == ZoneDatabase::system) {
+  if (!is_safe_zone_id(id)) return nullptr;
+  if (!builtin_only && zone_database() == ZoneDatabase::system) {
     if (auto source = system(name)) return source;
     // A system copy older than ours lacks the newest zones, which the city
     // table may offer: a saved city in such a zone must still resolve on
     // the next start.
   }
-  std::optional<std::string_view> data = builtin_zone_data(name);
+  std::optional<std::string_view> data = builtin_zone_data(id);
   if (!data) return nullptr;
   return std::make_unique<EmbeddedZoneSource>(*data, builtin_zone_release());
 }
@@ -182,6 +187,12 @@ std::optional<std::string_view> builtin_zone_data(std::string_view id) {
   auto it = db.data.find(id);
   if (it == db.data.end()) return std::nullopt;
   return it->second;
+}
+
+std::string builtin_source_name(std::string_view id) {
+  std::string name(kBuiltinPrefix);
+  name += id;
+  return name;
 }
 
 const std::vector<std::string_view>& builtin_zone_names() { return builtin_database().names; }

@@ -3,6 +3,7 @@
 // carried inside the program. zone.hpp is the interface other modules use;
 // this header exposes the pieces below it for diagnostics and tests.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,12 @@ bool is_safe_zone_id(std::string_view id);
 // The compiled (TZif) data of a zone in the built-in copy; links share their
 // target's data. Absent for a name the copy does not hold.
 std::optional<std::string_view> builtin_zone_data(std::string_view id);
+
+// The name under which the date-time library loads a zone from the built-in
+// copy even when the system's database is in use: for a zone whose system
+// file is damaged (empty, truncated) and so does not load. No outside
+// identifier has this form (it fails is_safe_zone_id).
+std::string builtin_source_name(std::string_view id);
 
 // Every name the built-in copy holds (zones and links), sorted.
 const std::vector<std::string_view>& builtin_zone_names();

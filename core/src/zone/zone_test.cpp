@@ -128,6 +128,56 @@ TEST_F(FreshProcess, SystemDatabaseServesAndTheBuiltInCopyFillsItsGaps) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A system copy with damaged files (a disk error, an interrupted package
+// update): the zones whose files do not read come from the built-in copy, so
+// a saved city in one of them keeps its place.
+TEST_F(FreshProcess, BuiltInCopyServesZonesWhoseSystemFilesAreDamaged) {
+  ScratchDir tzdir;
+  tzdir.put_zone(tzdir.root / "America/Los_Angeles", "America/Los_Angeles");
+  tzdir.put_zone(tzdir.root / "Europe/Berlin", "Europe/Berlin");
+  const std::string_view paris = *builtin_zone_data("Europe/Paris");
+  const std::string_view tokyo = *builtin_zone_data("Asia/Tokyo");
+  struct Damage {
+    const char* zone;
+    std::string bytes;
+  };
+  const Damage damaged[] = {
+      {"Europe/Paris", std::string(paris.substr(0, paris.size() / 2))},  // truncated
+      {"Asia/Tokyo", std::string(tokyo.substr(0, tokyo.size() - 1))},    // its last byte gone
+      {"Asia/Kolkata", ""},                                              // empty
+      {"Asia/Dubai", "TZif"},                                            // a header cut short
+  };
+  for (const Damage& d : damaged) {
+    fs::create_directories((tzdir.root / d.zone).parent_path());
+    std::ofstream(tzdir.root / d.zone, std::ios::binary) << d.bytes;
+  }
+  // Damaged and in neither copy: still unknown.
+  fs::create_directories(tzdir.root / "Local");
+  std::ofstream(tzdir.root / "Local/Broken", std::ios::binary) << "TZif2";
+  EXPECT_EXIT(
+      {
+        setenv("TZDIR", tzdir.root.c_str(), 1);
+        std::vector<std::string> failures;
+        if (zone_database() != ZoneDatabase::system) failures.push_back("not the system database");
+        if (offset_minutes("Europe/Paris", utc(2024, 1, 15)) != 60) failures.push_back("CET");
+        if (offset_minutes("Europe/Paris", utc(2024, 7, 15)) != 120) failures.push_back("CEST");
+        if (offset_minutes("Asia/Tokyo", utc(2024, 7, 15)) != 540) failures.push_back("Tokyo");
+        if (offset_minutes("Asia/Kolkata", utc(2024, 7, 15)) != 330) failures.push_back("Kolkata");
+        if (offset_minutes("Asia/Dubai", utc(2024, 7, 15)) != 240) failures.push_back("Dubai");
+        if (offset_minutes("Europe/Berlin", utc(2024, 7, 15)) != 120) failures.push_back("Berlin");
+        for (const Damage& d : damaged) {
+          if (!zone_lookup(d.zone) || !zone_resolves(d.zone))
+            failures.push_back(std::string("did not resolve: ") + d.zone);
+        }
+        if (zone_lookup("Local/Broken")) failures.push_back("Local/Broken resolved");
+        // The fallback's own name is no way in for outside identifiers.
+        if (zone_lookup(builtin_source_name("Europe/Paris")))
+          failures.push_back("the built-in name resolved as an identifier");
+        finish(failures);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FreshProcess, ResolvesAnswersAsLookupWould) {
   ScratchDir tzdir;
   tzdir.put_zone(tzdir.root / "America/Los_Angeles", "America/Los_Angeles");

@@ -64,24 +64,34 @@ std::filesystem::path install_record_path(const std::filesystem::path& state_fil
   return path;
 }
 
+InstallRecord parse_install_record(std::string_view text) {
+  StrictJson parsed = parse_strict_json(text, kMaxNesting);
+  Json record = parsed.value ? std::move(*parsed.value) : Json();
+  auto id = record.is_object() ? record.find("id") : record.end();
+  if (id != record.end() && id->is_string() &&
+      is_accepted_uuid(id->get_ref<const std::string&>())) {
+    InstallRecord result{id->get<std::string>(), std::nullopt};
+    auto version = record.find("version");
+    if (version != record.end() && version->is_string())
+      result.previous_version = version->get<std::string>();
+    return result;
+  }
+  return {new_install_id(), std::nullopt};
+}
+
+std::string install_record_text(const std::string& distinct_id) {
+  Json record = Json::object();
+  record["id"] = distinct_id;
+  record["version"] = TAV_VERSION;
+  return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 InstallRecord read_install_state(const std::filesystem::path& path) {
   try {
     std::ifstream in(path, std::ios::binary);
     if (in) {
       std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.bad()) {
-        StrictJson parsed = parse_strict_json(content, kMaxNesting);
-        Json record = parsed.value ? std::move(*parsed.value) : Json();
-        auto id = record.is_object() ? record.find("id") : record.end();
-        if (id != record.end() && id->is_string() &&
-            is_accepted_uuid(id->get_ref<const std::string&>())) {
-          InstallRecord result{id->get<std::string>(), std::nullopt};
-          auto version = record.find("version");
-          if (version != record.end() && version->is_string())
-            result.previous_version = version->get<std::string>();
-          return result;
-        }
-      }
+      if (!in.bad()) return parse_install_record(content);
     }
   } catch (...) {
     // Unreadable or foreign: this start counts as a new installation.
@@ -94,11 +104,10 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
 
-    Json record = Json::object();
-    record["id"] = distinct_id;
-    record["version"] = TAV_VERSION;
-    std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = install_record_text(distinct_id);
 
+    // Runs once per start: the leftovers of writes killed before their rename go.
+    remove_stale_temporaries(path);
     // A record that cannot be written waits for the next start.
     (void)write_file_atomically(path, text);
   } catch (...) {

@@ -17,6 +17,13 @@ struct InstallRecord {
 // previous version.
 InstallRecord read_install_state(const std::filesystem::path& path);
 
+// The record held in a text: the stored identifier and version when the id
+// is accepted, else a new identifier and no previous version.
+InstallRecord parse_install_record(std::string_view text);
+
+// The compact text written for an identifier: {"id":…,"version":"<program version>"}.
+std::string install_record_text(const std::string& distinct_id);
+
 // Writes {"id":…,"version":"<program version>"} through a temporary file and
 // a rename, so a crash mid-write leaves the old record whole. Errors are ignored.
 void write_install_state(const std::filesystem::path& path, const std::string& distinct_id);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,23 @@ TEST_F(InstallRecordFiles, WritesCompactRecordThroughMissingFolders) {
   // Rewritten in place at the next start, the identifier read back unchanged.
   write_install_state(path, read_install_state(path).distinct_id);
   EXPECT_EQ(read_install_state(path).distinct_id, "{0f8fad5b-d9cb-469f-a165-70867728950e}");
+}
+
+// A start killed while writing the record leaves its temporary file; the
+// next start clears old ones and leaves a fresh one (another copy starting).
+TEST_F(InstallRecordFiles, WritingClearsOldTemporaryFilesOfTheRecord) {
+  const fs::path path = dir_ / "install.json";
+  std::ofstream(dir_ / "install.json.tmp-Old123") << "{";
+  std::ofstream(dir_ / "install.json.tmp-New123") << "{";
+  std::ofstream(dir_ / "other.tmp-Old123") << "keep";
+  for (const char* name : {"install.json.tmp-Old123", "other.tmp-Old123"})
+    fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"install.json", "install.json.tmp-New123",
+                                             "other.tmp-Old123"}));
 }
 
 TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {

@@ -71,6 +71,9 @@ int run_application(std::string program, std::filesystem::path state_path) {
 int main(int argc, char** argv) {
   std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "tavimoren";
   std::filesystem::path state_path = tav::state_path();
+  // Saves killed before their rename leave temporary files; nothing else would
+  // ever remove them.
+  tav::remove_state_leftovers(state_path);
   tav::CrashReportGuard guard = tav::analytics_init();
 
   // Without a display the toolkit would end the process inside its main loop,

@@ -338,11 +338,7 @@ void go_to_time_result(const MainWindowPtr& window, const QueryResult& answer) {
   MainWindow& w = *window;
   close_tag_form(w);
   Engine& engine = w.engine;
-  const std::size_t row = select_place_time(engine, answer.place, answer.start, answer.end);
-  if (!axis_point(engine.timeline, answer.start).on_axis) {
-    engine.anchor = answer.start;
-    refresh_view(engine);
-  }
+  const std::size_t row = go_to_place_time(engine, answer.place, answer.start, answer.end);
   set_strip_hours(w.strips, engine.timeline.hours);
   animate_strip_offset(window, reveal_selection(engine, strip_destination(w), w.strips->count));
   render_rows(window);
