@@ -157,10 +157,8 @@ TEST_F(CopyMenuFitTest, TheMenuStaysOnTheScreenWithEveryPreviewWhole) {
 TEST_F(CopyMenuFitTest, CopyLinkIsReachedWithTheArrowKeys) {
   MainWindow& w = open_with_selection(CopyFormat::calendar);
   open_menu();
-  // The saved format has the focus, and the menu shows it.
-  GtkWidget* calendar = w.copy_menu.format_items[2].button.get();
-  ASSERT_EQ(focus(), calendar);
-  EXPECT_TRUE(run_until([&] { return in_view(calendar); }));
+  // The saved format has the focus.
+  ASSERT_EQ(focus(), w.copy_menu.format_items[2].button.get());
 
   // Down from the last entry wraps round to the link at the top.
   ASSERT_TRUE(move_focus_to_link("Down"));

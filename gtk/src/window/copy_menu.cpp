@@ -17,43 +17,6 @@ constexpr int kScreenMargin = 32;
 // Room for the link entry at least, however small the screen.
 constexpr int kSmallestContent = 80;
 
-// Scrolls the least that shows the focused entry whole.
-void bring_focus_into_view(GtkWidget* scroller) {
-  GtkRoot* root = gtk_widget_get_root(scroller);
-  GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
-  GtkWidget* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scroller));
-  GtkWidget* content = gtk_viewport_get_child(GTK_VIEWPORT(viewport));
-  graphene_rect_t bounds;
-  if (focus == nullptr || !gtk_widget_is_ancestor(focus, content) ||
-      !gtk_widget_compute_bounds(focus, content, &bounds)) {
-    return;
-  }
-  GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
-  const double top = bounds.origin.y;
-  const double bottom = top + bounds.size.height;
-  const double value = gtk_adjustment_get_value(scroll);
-  const double page = gtk_adjustment_get_page_size(scroll);
-  if (top < value) {
-    gtk_adjustment_set_value(scroll, top);
-  } else if (bottom > value + page) {
-    gtk_adjustment_set_value(scroll, std::min(top, bottom - page));
-  }
-}
-
-// The viewport follows later moves of the focus, but the menu opens with the
-// focus already on the saved format: once the first layout has given the
-// entries their places, that one is brought into view.
-gboolean focus_into_view_once_laid_out(GtkWidget* scroller, GdkFrameClock*, gpointer) {
-  GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
-  if (gtk_adjustment_get_page_size(scroll) <= 0) return G_SOURCE_CONTINUE;
-  bring_focus_into_view(scroller);
-  return G_SOURCE_REMOVE;
-}
-
-void on_scroller_map(GtkWidget* scroller) {
-  gtk_widget_add_tick_callback(scroller, focus_into_view_once_laid_out, nullptr, nullptr);
-}
-
 // The menu's entries scroll, so a small screen shows part of them and
 // reaches the rest; the viewport follows the keyboard focus.
 GtkWidget* scrolled(GtkWidget* content) {
@@ -68,7 +31,6 @@ GtkWidget* scrolled(GtkWidget* content) {
   gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), TRUE);
   gtk_viewport_set_child(GTK_VIEWPORT(viewport), content);
   gtk_scrolled_window_set_child(window, viewport);
-  g_signal_connect(scroller, "map", G_CALLBACK(on_scroller_map), nullptr);
   return scroller;
 }
 
