@@ -20,7 +20,7 @@ void abbreviations(std::string_view input) {
     const auto entry = table->by_zone.find(zone);
     require(entry != table->by_zone.end());
     for (const auto& [offset, text] : entry->second) {
-      require(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr));
+      require(is_utf8(text));
       // The key reads back as the same offset.
       require(parse_offset_key(std::to_string(offset)) == offset);
       const std::string label = utc_offset_text(offset);

@@ -18,9 +18,7 @@
 namespace tav::fuzz {
 namespace {
 
-bool utf8(std::string_view text) {
-  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-}
+bool utf8(std::string_view text) { return is_utf8(text); }
 
 bool all_utf8(const std::vector<std::string>& texts) {
   return std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return utf8(t); });

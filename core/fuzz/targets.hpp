@@ -5,6 +5,9 @@
 //
 // scripts/fuzz builds each one alone as a libFuzzer program (fuzzer_main.cpp);
 // the ordinary test run replays every committed seed corpus through them.
+#include <glib.h>
+
+#include <string>
 #include <string_view>
 
 namespace tav::fuzz {
@@ -24,6 +27,15 @@ void abbreviations(std::string_view input);
 void environment(std::string_view input);
 void scrub(std::string_view input);
 void install_record(std::string_view input);
+
+// Valid UTF-8, U+0000 included (JSON may spell it "\u0000"), which
+// g_utf8_validate would call invalid when a length is given.
+inline bool is_utf8(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy)
+    if (c == '\0') c = ' ';
+  return g_utf8_validate(copy.data(), static_cast<gssize>(copy.size()), nullptr);
+}
 
 // Traps when `holds` is false: a failed invariant must look like a crash.
 inline void require(bool holds) {

@@ -140,7 +140,9 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
 
   // "state.json" gets e.g. "state.json.tmp-Xa3k9Q" beside it; the exclusive
   // create never opens an existing file or follows a link.
-  std::string temporary = target.native() + ".tmp-XXXXXX";
+  std::string temporary = target.native();
+  temporary += kTemporaryInfix;
+  temporary.append(kTemporaryRandomChars, 'X');
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return last_error();
   // fchmod is not narrowed by the umask, so the bits come through exactly.
