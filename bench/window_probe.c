@@ -11,10 +11,11 @@
  * points) are not seen; the widgets, controllers and list models are.
  *
  * Controls: on SIGUSR1 the probe writes, from the main loop, to the file
- * named by TAV_PROBE_FILE: a serial number, the counts per type, the heap in
- * use and kept free by the allocator, and every
- * mapped widget of every toplevel and popover with its root-window rectangle,
- * type, css classes and text, for the driver to aim the pointer at.
+ * named by TAV_PROBE_FILE: a serial number, the counts per type, the widgets
+ * alive outside every window, the heap in use and kept free by the
+ * allocator, and every mapped widget of every window and popover with its
+ * rectangle (from the top-left corner of its toplevel), type, css classes
+ * and text, for the driver to aim the pointer at.
  * Compiled only with -Dbench=true; loaded only by the benchmark. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
