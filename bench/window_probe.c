@@ -11,10 +11,11 @@
  * points) are not seen; the widgets, controllers and list models are.
  *
  * Controls: on SIGUSR1 the probe writes, from the main loop, to the file
- * named by TAV_PROBE_FILE: a serial number, the counts per type, the heap in
- * use and kept free by the allocator, and every
- * mapped widget of every toplevel and popover with its root-window rectangle,
- * type, css classes and text, for the driver to aim the pointer at.
+ * named by TAV_PROBE_FILE: a serial number, the counts per type, the widgets
+ * alive outside every window, the heap in use and kept free by the
+ * allocator, and every mapped widget of every window and popover with its
+ * rectangle (from the top-left corner of its toplevel), type, css classes
+ * and text, for the driver to aim the pointer at.
  * Compiled only with -Dbench=true; loaded only by the benchmark. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -28,8 +29,8 @@
 #include <unistd.h>
 
 static GMutex counts_lock;
-static GHashTable *counts;  /* GType -> live count */
-static GHashTable *widgets; /* live widget -> GType */
+static GHashTable* counts;  /* GType -> live count */
+static GHashTable* widgets; /* live widget -> GType */
 static GQuark probe_quark;
 static int serial;
 
@@ -39,7 +40,7 @@ typedef struct {
 } Noted;
 
 static void object_freed(gpointer data) {
-  Noted *noted = data;
+  Noted* noted = data;
   gpointer type = GSIZE_TO_POINTER(noted->type);
   g_mutex_lock(&counts_lock);
   gpointer now = g_hash_table_lookup(counts, type);
@@ -52,7 +53,7 @@ static void object_freed(gpointer data) {
 static gpointer note_object(gpointer object) {
   if (object == NULL || !G_IS_OBJECT(object) || probe_quark == 0) return object;
   if (g_object_get_qdata(object, probe_quark) != NULL) return object;
-  Noted *noted = g_new(Noted, 1);
+  Noted* noted = g_new(Noted, 1);
   noted->object = object;
   noted->type = G_OBJECT_TYPE(object);
   gpointer type = GSIZE_TO_POINTER(noted->type);
@@ -65,16 +66,16 @@ static gpointer note_object(gpointer object) {
   return object;
 }
 
-typedef GObject *(*new_valist_fn)(GType, const gchar *, va_list);
-typedef GObject *(*new_props_fn)(GType, guint, const char **, const GValue *);
+typedef GObject* (*new_valist_fn)(GType, const gchar*, va_list);
+typedef GObject* (*new_props_fn)(GType, guint, const char**, const GValue*);
 
-GObject *g_object_new_valist(GType type, const gchar *first, va_list args) {
+GObject* g_object_new_valist(GType type, const gchar* first, va_list args) {
   static new_valist_fn real;
   if (real == NULL) real = (new_valist_fn)dlsym(RTLD_NEXT, "g_object_new_valist");
   return note_object(real(type, first, args));
 }
 
-gpointer g_object_new(GType type, const gchar *first, ...) {
+gpointer g_object_new(GType type, const gchar* first, ...) {
   va_list args;
   va_start(args, first);
   gpointer object = g_object_new_valist(type, first, args);
@@ -82,7 +83,7 @@ gpointer g_object_new(GType type, const gchar *first, ...) {
   return object;
 }
 
-GObject *g_object_new_with_properties(GType type, guint n, const char *names[],
+GObject* g_object_new_with_properties(GType type, guint n, const char* names[],
                                       const GValue values[]) {
   static new_props_fn real;
   if (real == NULL) real = (new_props_fn)dlsym(RTLD_NEXT, "g_object_new_with_properties");
@@ -90,9 +91,9 @@ GObject *g_object_new_with_properties(GType type, guint n, const char *names[],
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-typedef gpointer (*newv_fn)(GType, guint, GParameter *);
+typedef gpointer (*newv_fn)(GType, guint, GParameter*);
 
-gpointer g_object_newv(GType type, guint n, GParameter *parameters) {
+gpointer g_object_newv(GType type, guint n, GParameter* parameters) {
   static newv_fn real;
   if (real == NULL) real = (newv_fn)dlsym(RTLD_NEXT, "g_object_newv");
   return note_object(real(type, n, parameters));
@@ -101,7 +102,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 /* --- the dump --- */
 
-static const char *widget_text(GtkWidget *widget) {
+static const char* widget_text(GtkWidget* widget) {
   if (GTK_IS_MENU_BUTTON(widget) && gtk_menu_button_get_icon_name(GTK_MENU_BUTTON(widget)))
     return gtk_menu_button_get_icon_name(GTK_MENU_BUTTON(widget));
   if (GTK_IS_BUTTON(widget) && gtk_button_get_icon_name(GTK_BUTTON(widget)))
@@ -111,23 +112,24 @@ static const char *widget_text(GtkWidget *widget) {
   if (g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "text") != NULL &&
       strcmp(G_OBJECT_TYPE_NAME(widget), "GtkModelButton") == 0) {
     /* Owned by the button; the string lives while the property is unchanged. */
-    static char *text;
+    static char* text;
     g_free(text);
     g_object_get(widget, "text", &text, NULL);
     return text != NULL ? text : "";
   }
-  const char *tooltip = gtk_widget_get_tooltip_text(widget);
+  const char* tooltip = gtk_widget_get_tooltip_text(widget);
   return tooltip != NULL ? tooltip : "";
 }
 
-static void one_line(const char *text, GString *out) {
-  for (const char *c = text; *c != '\0'; ++c) g_string_append_c(out, *c == '\n' || *c == '\t' ? ' ' : *c);
+static void one_line(const char* text, GString* out) {
+  for (const char* c = text; *c != '\0'; ++c)
+    g_string_append_c(out, *c == '\n' || *c == '\t' ? ' ' : *c);
 }
 
 /* Root-window origin of a native: its surface's place (popups relative to
  * their parent) plus the shadow margin around its widget. */
-static gboolean native_origin(GtkNative *native, double *x, double *y) {
-  GdkSurface *surface = gtk_native_get_surface(native);
+static gboolean native_origin(GtkNative* native, double* x, double* y) {
+  GdkSurface* surface = gtk_native_get_surface(native);
   if (surface == NULL) return FALSE;
   double sx = 0, sy = 0;
   gtk_native_get_surface_transform(native, &sx, &sy);
@@ -142,29 +144,29 @@ static gboolean native_origin(GtkNative *native, double *x, double *y) {
   return TRUE; /* the toplevel sits at the root's origin: no window manager */
 }
 
-static int walk(GtkWidget *widget, GString *out, GHashTable *in_tree) {
+static int walk(GtkWidget* widget, GString* out, GHashTable* in_tree) {
   int seen = 1;
   g_hash_table_add(in_tree, widget);
   if (gtk_widget_get_mapped(widget)) {
-    GtkNative *native = gtk_widget_get_native(widget);
+    GtkNative* native = gtk_widget_get_native(widget);
     graphene_rect_t bounds;
     double ox = 0, oy = 0;
     if (native != NULL && native_origin(native, &ox, &oy) &&
-        gtk_widget_compute_bounds(widget, GTK_WIDGET(native), &bounds) &&
-        bounds.size.width > 0 && bounds.size.height > 0) {
-      g_string_append_printf(out, "widget\t%d\t%d\t%d\t%d\t%s\t",
-                             (int)(ox + bounds.origin.x), (int)(oy + bounds.origin.y),
-                             (int)bounds.size.width, (int)bounds.size.height,
-                             G_OBJECT_TYPE_NAME(widget));
-      char **classes = gtk_widget_get_css_classes(widget);
-      for (char **c = classes; *c != NULL; ++c) g_string_append_printf(out, "%s%s", c == classes ? "" : " ", *c);
+        gtk_widget_compute_bounds(widget, GTK_WIDGET(native), &bounds) && bounds.size.width > 0 &&
+        bounds.size.height > 0) {
+      g_string_append_printf(out, "widget\t%d\t%d\t%d\t%d\t%s\t", (int)(ox + bounds.origin.x),
+                             (int)(oy + bounds.origin.y), (int)bounds.size.width,
+                             (int)bounds.size.height, G_OBJECT_TYPE_NAME(widget));
+      char** classes = gtk_widget_get_css_classes(widget);
+      for (char** c = classes; *c != NULL; ++c)
+        g_string_append_printf(out, "%s%s", c == classes ? "" : " ", *c);
       g_strfreev(classes);
       g_string_append_c(out, '\t');
       one_line(widget_text(widget), out);
       g_string_append_c(out, '\n');
     }
   }
-  for (GtkWidget *child = gtk_widget_get_first_child(widget); child != NULL;
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != NULL;
        child = gtk_widget_get_next_sibling(child)) {
     seen += walk(child, out, in_tree);
   }
@@ -179,17 +181,17 @@ static gint by_count(gconstpointer a, gconstpointer b, gpointer table) {
 
 static gboolean dump(gpointer unused) {
   (void)unused;
-  const char *path = g_getenv("TAV_PROBE_FILE");
+  const char* path = g_getenv("TAV_PROBE_FILE");
   if (path == NULL) return G_SOURCE_CONTINUE;
-  GString *out = g_string_new(NULL);
+  GString* out = g_string_new(NULL);
   g_string_append_printf(out, "serial\t%d\npid\t%d\n", ++serial, (int)getpid());
 
-  GString *places = g_string_new(NULL);
-  GHashTable *in_tree = g_hash_table_new(NULL, NULL);
+  GString* places = g_string_new(NULL);
+  GHashTable* in_tree = g_hash_table_new(NULL, NULL);
   int in_trees = 0;
-  GListModel *toplevels = gtk_window_get_toplevels();
+  GListModel* toplevels = gtk_window_get_toplevels();
   for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-    GtkWidget *toplevel = g_list_model_get_item(toplevels, i);
+    GtkWidget* toplevel = g_list_model_get_item(toplevels, i);
     in_trees += walk(toplevel, places, in_tree);
     g_object_unref(toplevel);
   }
@@ -198,8 +200,8 @@ static gboolean dump(gpointer unused) {
   /* Widgets alive but in no window's tree, by type: what a rebuild left
    * behind (or what is legitimately kept aside, such as a form not shown). */
   g_mutex_lock(&counts_lock);
-  GHashTable *copy = g_hash_table_new(NULL, NULL);
-  GHashTable *detached = g_hash_table_new(NULL, NULL);
+  GHashTable* copy = g_hash_table_new(NULL, NULL);
+  GHashTable* detached = g_hash_table_new(NULL, NULL);
   GHashTableIter iter;
   gpointer key, value;
   g_hash_table_iter_init(&iter, counts);
@@ -219,9 +221,9 @@ static gboolean dump(gpointer unused) {
   }
   g_hash_table_unref(detached);
   int objects = 0, widget_count = 0;
-  GList *types = g_hash_table_get_keys(copy);
+  GList* types = g_hash_table_get_keys(copy);
   types = g_list_sort_with_data(types, by_count, copy);
-  for (GList *t = types; t != NULL; t = t->next) {
+  for (GList* t = types; t != NULL; t = t->next) {
     GType type = GPOINTER_TO_SIZE(t->data);
     int live = GPOINTER_TO_INT(g_hash_table_lookup(copy, t->data));
     objects += live;
@@ -239,7 +241,7 @@ static gboolean dump(gpointer unused) {
   g_string_append(out, places->str);
   g_string_free(places, TRUE);
 
-  char *partial = g_strconcat(path, ".part", NULL);
+  char* partial = g_strconcat(path, ".part", NULL);
   if (g_file_set_contents(partial, out->str, (gssize)out->len, NULL)) rename(partial, path);
   g_free(partial);
   g_string_free(out, TRUE);
@@ -249,9 +251,9 @@ static gboolean dump(gpointer unused) {
 /* Only in the application: a wrapper around it (a memory profiler's
  * script) inherits the preload too. */
 static gboolean in_application(void) {
-  const char *wanted = g_getenv("TAV_PROBE_PROGRAM");
-  char *exe = g_file_read_link("/proc/self/exe", NULL);
-  char *name = exe != NULL ? g_path_get_basename(exe) : NULL;
+  const char* wanted = g_getenv("TAV_PROBE_PROGRAM");
+  char* exe = g_file_read_link("/proc/self/exe", NULL);
+  char* name = exe != NULL ? g_path_get_basename(exe) : NULL;
   gboolean match = name != NULL && strcmp(name, wanted != NULL ? wanted : "tavimoren") == 0;
   g_free(name);
   g_free(exe);
@@ -265,8 +267,8 @@ __attribute__((constructor)) static void probe_start(void) {
   probe_quark = g_quark_from_static_string("tav-probe-live");
   g_unix_signal_add(SIGUSR1, dump, NULL);
   /* Serial 0 and the process to signal: the signal is handled from now on. */
-  const char *path = g_getenv("TAV_PROBE_FILE");
-  char *ready = g_strdup_printf("serial\t0\npid\t%d\n", (int)getpid());
+  const char* path = g_getenv("TAV_PROBE_FILE");
+  char* ready = g_strdup_printf("serial\t0\npid\t%d\n", (int)getpid());
   if (path != NULL) g_file_set_contents(path, ready, -1, NULL);
   g_free(ready);
 }
