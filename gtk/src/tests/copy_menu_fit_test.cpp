@@ -52,6 +52,7 @@ class CopyMenuFitTest : public WindowFixture {
     w.engine.selection = Selection{start, start + 4 * kMsPerHour, 0};
     render_rows(window_);
     // The window has its final size before anything is clicked.
+    finish_fitting();
     EXPECT_TRUE(run_until([&] {
       return gtk_widget_get_mapped(w.selection_bar.copy_more.get()) && !w.fitting.timer.pending();
     }));

@@ -39,7 +39,7 @@ class FocusDragTest : public WindowFixture {
     MainWindow& w = open(std::move(state));
     // The window grows to its rows in a short series of checks; pointer
     // positions are taken once it stands still.
-    EXPECT_TRUE(run_until([&] { return !w.fitting.timer.pending(); }));
+    finish_fitting();
     run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(w.window.get()))});
     return w;
   }

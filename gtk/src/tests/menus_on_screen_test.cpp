@@ -112,6 +112,7 @@ TEST_F(MenusOnScreenTest, PopoversOpenQuietlyWithTheWindowPartlyOffTheScreen) {
   const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
   w.engine.selection = Selection{start, start + 2 * kMsPerHour, 0};
   render_rows(window_);
+  finish_fitting();
   ASSERT_TRUE(run_until([&] {
     return gtk_widget_get_mapped(w.selection_bar.copy_more.get()) && !w.fitting.timer.pending();
   }));
@@ -149,7 +150,7 @@ TEST_F(MenusOnScreenTest, PopoversOpenQuietlyWithTheWindowPartlyOffTheScreen) {
   commit_state(window_, [](Engine& engine) {
     engine.state.cities.push_back(new_city_entry("Lima", "America/Lima"));
   });
-  EXPECT_TRUE(run_until([&] { return !w.fitting.timer.pending(); }));
+  finish_fitting();
   EXPECT_LE(x_window_on_screen(xid).height, screen.height);
 }
 

@@ -125,9 +125,14 @@ inline void click(GtkWidget* widget) {
                           static_cast<float>(gtk_widget_get_height(widget)) / 2);
   graphene_point_t at;
   ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &at));
-  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(widget)),
-               std::to_string(static_cast<int>(at.x + dx)),
-               std::to_string(static_cast<int>(at.y + dy)), "click", "1"});
+  // A synchronous move to where the pointer already is waits for a motion
+  // that never comes: step one pixel aside first.
+  const std::string window = std::to_string(x_window_of(widget));
+  const int x = static_cast<int>(at.x + dx);
+  const int y = static_cast<int>(at.y + dy);
+  run_command({"xdotool", "mousemove", "--window", window, std::to_string(x + 1), std::to_string(y),
+               "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
+               "click", "1"});
 }
 
 // Gives the X input focus to the surface of `widget` and types `keys`
