@@ -670,7 +670,7 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
                in_arabic("linux.mainMenu").c_str());
 
   GMenuModel* main_menu =
-      gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover_of(w.header.menu_button.get())));
+      gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(w.header.menu_button.get()));
   ASSERT_EQ(g_menu_model_get_n_items(main_menu), 4);
   EXPECT_EQ(item_text(section(main_menu, 0).get(), 1, G_MENU_ATTRIBUTE_LABEL),
             in_arabic("clock.24Long"));
@@ -682,7 +682,7 @@ TEST_F(CommandsTest, ArabicFromTheLanguageMenuMirrorsTheWindowAndRenamesTheMenus
 
   // Every language keeps its own name; the note names the environment's.
   GMenuModel* lang_menu =
-      gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover_of(w.header.lang_button.get())));
+      gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(w.header.lang_button.get()));
   EXPECT_EQ(item_text(lang_menu, 0, G_MENU_ATTRIBUTE_LABEL), in_arabic("settings.language"));
   auto languages_section = section(lang_menu, 0);
   ASSERT_EQ(g_menu_model_get_n_items(languages_section.get()),

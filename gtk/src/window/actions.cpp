@@ -209,21 +209,12 @@ GtkWidget* language_note() {
   return label_x0(text, "menu-note");
 }
 
-// One popover menu per button for the window's life: the toolkit keeps a
-// popover menu that has once been shown alive, with all its rows, after the
-// button is given a new model, so every language change would leave one
-// behind. A later model goes into the same popover instead. Either way its
-// custom rows must be added again; a popover that is not a popover menu gets
-// none.
+// A menu model makes a new popover menu each time: its custom rows must be
+// added again. A popover that is not a popover menu gets none.
 GtkPopoverMenu* set_menu(GtkWidget* menu_button, GMenuModel* model) {
-  GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button));
-  if (GTK_IS_POPOVER_MENU(popover)) {
-    gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(popover), model);
-  } else {
-    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), model);
-    popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button));
-  }
+  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), model);
   g_object_unref(model);
+  GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button));
   return GTK_IS_POPOVER_MENU(popover) ? GTK_POPOVER_MENU(popover) : nullptr;
 }
 
