@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "lib/gobject_ptr.hpp"
@@ -37,15 +38,21 @@ GObjectPtr<GSubprocess> start(std::initializer_list<std::pair<const char*, const
   return adopt_object(process);
 }
 
-// Waits up to `seconds` for the process to end; true when it did.
-bool wait_for_exit(GSubprocess* process, double seconds) {
+// Turns the main loop and looks again every 20 ms until `done` holds, for
+// at most `seconds`: what it waits for happens in other processes.
+bool poll_until(const std::function<bool()>& done, double seconds) {
   const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
-  while (g_get_monotonic_time() < until) {
+  while (true) {
     g_main_context_iteration(nullptr, FALSE);
-    if (g_subprocess_get_identifier(process) == nullptr) return true;
+    if (done()) return true;
+    if (g_get_monotonic_time() > until) return false;
     g_usleep(20'000);
   }
-  return false;
+}
+
+// Waits up to `seconds` for the process to end; true when it did.
+bool wait_for_exit(GSubprocess* process, double seconds) {
+  return poll_until([process] { return g_subprocess_get_identifier(process) == nullptr; }, seconds);
 }
 
 std::string read_stderr(GSubprocess* process) {
@@ -75,9 +82,7 @@ bool name_has_owner(const char* name) {
 }
 
 void wait_for_name(const char* name) {
-  const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-  while (!name_has_owner(name) && g_get_monotonic_time() < until) g_usleep(20'000);
-  ASSERT_TRUE(name_has_owner(name)) << name << " never appeared";
+  ASSERT_TRUE(poll_until([name] { return name_has_owner(name); }, 20)) << name << " never appeared";
 }
 
 void stop(GSubprocess* process) {
@@ -104,12 +109,7 @@ int program_windows() {
 
 // Waits up to 20 s for `count` program windows; true when they are there.
 bool wait_for_windows(int count) {
-  const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-  while (program_windows() < count) {
-    if (g_get_monotonic_time() > until) return false;
-    g_usleep(20'000);
-  }
-  return true;
+  return poll_until([count] { return program_windows() >= count; }, 20);
 }
 
 // Asks the first instance's main loop for its actions: the answer comes

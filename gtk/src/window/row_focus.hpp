@@ -28,7 +28,8 @@ struct RowFocus {
 std::optional<RowFocus> focused_row_control(const RowsList& list, GtkRoot* root);
 
 // Called before the rows are removed: notes the focused row control and
-// takes the focus off it, so the toolkit does not hand it on by itself.
+// takes the focus off it, so the toolkit does not hand it on by itself, nor
+// keep the focused part of a removed row (a tag form just typed in) alive.
 std::optional<RowFocus> take_row_focus(const RowsList& list, GtkRoot* root);
 
 // Called after the rows are built again.

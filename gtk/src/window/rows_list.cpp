@@ -50,20 +50,6 @@ std::string row_list_key(const Engine& engine) {
   return key.str();
 }
 
-namespace {
-
-// The keyboard focus leaves the rows before they are dropped: the toolkit
-// keeps the focused part of a removed row (a tag form just typed in) alive
-// for good, so each tag added with Return would stay in memory.
-void drop_focus_within(GtkWidget* box) {
-  GtkRoot* root = gtk_widget_get_root(box);
-  if (root == nullptr) return;
-  GtkWidget* focus = gtk_root_get_focus(root);
-  if (focus != nullptr && gtk_widget_is_ancestor(focus, box)) gtk_root_set_focus(root, nullptr);
-}
-
-}  // namespace
-
 std::vector<RowIdentity> row_identities(const Engine& engine) {
   std::vector<RowIdentity> identities;
   auto add = [&identities](const CityEntry& city) {
@@ -79,7 +65,6 @@ std::vector<RowIdentity> row_identities(const Engine& engine) {
 void replace_rows(RowsList& list, std::vector<RowWidgets> rows,
                   std::vector<RowIdentity> identities) {
   list.tag_form_row.reset();
-  drop_focus_within(list.rows_box.get());
   for (const RowWidgets& row : list.rows) {
     gtk_size_group_remove_widget(list.name_group.get(), row.column.get());
   }
