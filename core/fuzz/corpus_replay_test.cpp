@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "fuzz_target_list.hpp"
 #include "targets.hpp"
 
 namespace tav::fuzz {
@@ -16,16 +17,9 @@ struct Target {
   void (*run)(std::string_view);
 };
 
-constexpr Target kTargets[] = {
-    {"state_file", state_file},         {"lang_file", lang_file},
-    {"strict_json", strict_json},       {"fold", fold},
-    {"search_en", search_en},           {"search_ar", search_ar},
-    {"time_query", time_query},         {"copy_text", copy_text},
-    {"share_link", share_link},         {"names_file", names_file},
-    {"city_table", city_table},         {"abbreviations", abbreviations},
-    {"environment", environment},       {"scrub", scrub},
-    {"install_record", install_record},
-};
+#define TAV_FUZZ_TARGET(name) {#name, name},
+constexpr Target kTargets[] = {TAV_FUZZ_TARGETS};
+#undef TAV_FUZZ_TARGET
 
 class FuzzCorpus : public testing::TestWithParam<Target> {};
 

@@ -40,7 +40,7 @@ bool next_frame(GtkWidget* widget) {
   return done;
 }
 
-void settle(int /*unused_ms*/) {
+void settle() {
   // A round trip to the X server first: what another program (xdotool) made
   // it send us is then in our queue.
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);

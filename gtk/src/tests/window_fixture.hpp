@@ -49,10 +49,8 @@ void drain_pending();
 bool next_frame(GtkWidget* widget);
 
 // Lets pending layout, idle work and input settle: two painted frames of
-// every window on screen, with the ready work before and after each. The
-// argument is not used; it stays for callers written when this waited a
-// fixed time.
-void settle(int unused_ms = 0);
+// every window on screen, with the ready work before and after each.
+void settle();
 
 // Turns the main loop `times` times without waiting, for a test that must
 // look before the window has laid out or handled input.
