@@ -38,6 +38,17 @@ inline void set_accessible_label(GtkWidget* widget, const std::string& text) {
                                  text.c_str(), -1);
 }
 
+// A drop-down is announced through the button inside it, which is what
+// takes the focus; the toolkit names that button after neither the drop-down
+// nor its choice, so both get the label.
+inline void set_drop_down_label(GtkWidget* drop_down, const std::string& text) {
+  set_accessible_label(drop_down, text);
+  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_TOGGLE_BUTTON(child)) set_accessible_label(child, text);
+  }
+}
+
 // The whole text in upper case, as headings show it.
 inline std::string upper_text(const std::string& text) {
   g_autofree char* up = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));

@@ -68,7 +68,7 @@ void apply_ui_texts(const MainWindowPtr& window) {
   set_accessible_label(w.copy_menu.share_button,
                        tr("copy.itemLabel", {{"label", link_name}, {"hint", link_hint}}));
   set_label(w.copy_menu.lang_head, upper_text(tr("copy.in")));
-  set_accessible_label(w.copy_menu.lang_drop, tr("copy.in"));
+  set_drop_down_label(w.copy_menu.lang_drop.get(), tr("copy.in"));
   set_label(w.copy_menu.formats_head, upper_text(tr("copy.menuTitle")));
   apply_copy_menu_texts(w);
 
@@ -78,7 +78,9 @@ void apply_ui_texts(const MainWindowPtr& window) {
   gtk_button_set_label(GTK_BUTTON(w.search.add_result_button.get()),
                        (tr("search.add") + " \u21B5").c_str());
   gtk_widget_set_tooltip_text(w.search.add_result_button.get(), tr("search.addHint").c_str());
-  gtk_widget_set_tooltip_text(w.header.add_button.get(), tr("search.short").c_str());
+  // Without a name of its own, an icon-only menu button is announced by its
+  // type name.
+  set_tooltip_and_label(w.header.add_button, tr("search.short"));
 }
 
 }  // namespace tav
