@@ -467,12 +467,13 @@ TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
   // Long past the short notices' end, and past a copy notice coming and going.
   advance(10'000);
   EXPECT_NE(notice(), nullptr);
-  const AdwToast* shown = w.toast.save_failed.get();
+  ASSERT_EQ(w.toast.kind, NoticeKind::save_failed);
+  const AdwToast* shown = w.toast.toast.get();
   ::testing::internal::CaptureStderr();
   choose_from_menu(w.header.menu_button.get(), tr("theme.dark"));
   ASSERT_TRUE(run_until([&] { return w.engine.state.theme == Theme::dark; }));
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(w.toast.save_failed.get(), shown) << "one notice for every failed save";
+  EXPECT_EQ(w.toast.toast.get(), shown) << "one notice for every failed save";
   advance(10'000);
   EXPECT_NE(notice(), nullptr);
 
@@ -545,11 +546,11 @@ TEST_F(CommandsTest, OnlyTheLatestResetCanBeUndoneAndOnlyWhileItsToastShows) {
   MainWindow& w = open(state);
 
   reset_cities_confirmed(window_);
-  const auto first_toast = share_object(w.reset_undo->toast.get());  // kept: compared below
+  const auto first_toast = share_object(w.toast.toast.get());  // kept: compared below
   remove_city_row(window_, 5);  // something to tell the defaults apart from what is undone
   const AppState between = w.engine.state;
   reset_cities_confirmed(window_);
-  EXPECT_NE(w.reset_undo->toast.get(), first_toast.get());
+  EXPECT_NE(w.toast.toast.get(), first_toast.get()) << "each reset says so in a notice of its own";
   undo_reset(window_);
   // What the second reset took out, not the cities from before the first.
   EXPECT_EQ(w.engine.state, between);

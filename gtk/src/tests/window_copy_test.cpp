@@ -221,27 +221,30 @@ TEST_F(CopyTest, TheMenuPreviewsEveryFormatAndMarksTheSavedOne) {
             expected_copy(CopyFormat::full, english_language()).text);
 }
 
-TEST_F(CopyTest, ANewToastReplacesTheOldOneAndEachEndsAfterOneAndAHalfSeconds) {
+// A newer notice takes over the toast on screen instead of dismissing it
+// and adding another (on libadwaita 1.2 a toast dismissed while another
+// slides out could end the program), and ends 1.5 s after it came.
+TEST_F(CopyTest, ANewToastTakesOverTheOneOnScreenAndEndsOneAndAHalfSecondsLater) {
   MainWindow& w = open_with_selection();
   copy_selection(window_);
-  GObjectPtr<AdwToast> first = keep_object(w.toast.toast.get());
-  ASSERT_TRUE(first);
-  bool first_dismissed = false;
-  g_signal_connect_swapped(first.get(), "dismissed", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                           &first_dismissed);
+  GObjectPtr<AdwToast> shown = keep_object(w.toast.toast.get());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", "Copied for 3 cities"}));
+  bool dismissed = false;
+  g_signal_connect_swapped(shown.get(), "dismissed", G_CALLBACK(+[](bool* flag) { *flag = true; }),
+                           &dismissed);
+  advance(1000);
   copy_share_link(window_);
-  EXPECT_TRUE(first_dismissed);
-  GObjectPtr<AdwToast> second = keep_object(w.toast.toast.get());
-  ASSERT_NE(second.get(), first.get());
-  bool second_dismissed = false;
-  g_signal_connect_swapped(second.get(), "dismissed", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                           &second_dismissed);
-  advance(1499);
-  EXPECT_FALSE(second_dismissed);
+  settle();
+  EXPECT_FALSE(dismissed);
+  EXPECT_EQ(w.toast.toast.get(), shown.get());
   EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", "Link copied"}));
+  advance(1499);
+  EXPECT_FALSE(dismissed);
   advance(1);
-  EXPECT_TRUE(second_dismissed);
+  EXPECT_TRUE(dismissed);
   EXPECT_FALSE(w.toast.toast);
+  EXPECT_FALSE(w.toast.short_notice);
 }
 
 }  // namespace

@@ -142,13 +142,33 @@ inline void press_keys(GtkWidget* widget, const std::string& keys) {
   run_command({"xdotool", "key", keys});
 }
 
-// The text of the notice on screen: the labels of its title, joined.
+// The toast widget of the notice on screen: the overlay adds each toast's
+// widget after the others, some of which may still be sliding out.
+inline GtkWidget* toast_on_screen(const MainWindow& w) {
+  if (!w.toast.toast) return nullptr;
+  GtkWidget* last = nullptr;
+  for (GtkWidget* c = gtk_widget_get_first_child(w.toasts.get()); c;
+       c = gtk_widget_get_next_sibling(c)) {
+    if (g_strcmp0(gtk_widget_get_css_name(c), "toast") == 0) last = c;
+  }
+  return last;
+}
+
+// The text of the notice on screen as the toast shows it: the labels of its
+// title, joined (a button's label is not one of them).
 inline std::vector<std::string> toast_labels(const MainWindow& w) {
   std::vector<std::string> labels;
-  if (!w.toast.toast) return labels;
-  GtkWidget* title = adw_toast_get_custom_title(w.toast.toast.get());
-  for (GtkWidget* c = gtk_widget_get_first_child(title); c; c = gtk_widget_get_next_sibling(c)) {
-    if (GTK_IS_LABEL(c)) labels.emplace_back(gtk_label_get_text(GTK_LABEL(c)));
+  GtkWidget* toast = toast_on_screen(w);
+  std::vector<GtkWidget*> pending{toast};
+  while (!pending.empty()) {
+    GtkWidget* widget = pending.back();
+    pending.pop_back();
+    if (widget == nullptr || GTK_IS_BUTTON(widget)) continue;
+    if (GTK_IS_LABEL(widget)) labels.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    // Children last first, so they come off the stack in order.
+    for (GtkWidget* c = gtk_widget_get_last_child(widget); c; c = gtk_widget_get_prev_sibling(c)) {
+      pending.push_back(c);
+    }
   }
   return labels;
 }

@@ -16,7 +16,7 @@
 //   rows_list       the stack, the scrolled rows and the empty page
 //   city_row        one city row (built from a row view, updated in place)
 //   window_timers   minute tick, refresh and the selection report
-//   toasts          the one short notice on screen
+//   toasts          the window's notices, one at a time
 // and the window as a whole by window_build (tree and connections),
 // render_rows (model to widgets), commit (saving model changes),
 // window_texts (every interface text) and window_size (fitting).
@@ -78,8 +78,7 @@ struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   WindowTimers timers;
   WindowFitting fitting;
   CurrentToast toast;
-  std::optional<ResetUndo> reset_undo;  // of the latest reset, while its toast shows
-  SourceSlot reset_undo_timer;          // dismisses that toast
+  std::optional<ResetUndo> reset_undo;  // of the latest reset, while its notice lasts
   PointerInput pointer;
 
   void strips_laid_out() override;

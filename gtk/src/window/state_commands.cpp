@@ -26,9 +26,6 @@
 namespace tav {
 namespace {
 
-// How long a reset can be undone.
-constexpr guint kResetUndoMs = 5000;
-
 // The radio marks of the menus read the actions' states.
 void set_action_state(MainWindow& w, const char* name, const std::string& state) {
   GAction* action = g_action_map_lookup_action(G_ACTION_MAP(w.window.get()), name);
@@ -175,39 +172,13 @@ void reset_cities_confirmed(const MainWindowPtr& window) {
   commit_state(window, [&](Engine& engine) { saved = engine_reset_cities(engine, zone); });
   bring_now_into_view(window);
 
-  dismiss_current_toast(w);
-  if (std::optional<ResetUndo> earlier = std::exchange(w.reset_undo, std::nullopt)) {
-    adw_toast_dismiss(earlier->toast.get());
-  }
-  AdwToast* toast = adw_toast_new(tr("settings.resetDone").c_str());
-  adw_toast_set_button_label(toast, tr("settings.undo").c_str());
-  // Ended by the window's own timer, on the window's clock.
-  adw_toast_set_timeout(toast, 0);
-  adw_toast_set_priority(toast, ADW_TOAST_PRIORITY_HIGH);
-  connect_plain(toast, "button-clicked",
-                weakly(window, [](const MainWindowPtr& win) { undo_reset(win); }));
-  // Compared by address only: the toast is alive while its own handler runs,
-  // and reset_undo keeps the one it names alive.
-  connect_plain(toast, "dismissed", weakly(window, [toast](const MainWindowPtr& win) {
-                  if (win->reset_undo && win->reset_undo->toast.get() == toast) {
-                    win->reset_undo.reset();
-                  }
-                }));
-  w.reset_undo = ResetUndo{keep_object(toast), std::move(saved)};
-  adw_toast_overlay_add_toast(ADW_TOAST_OVERLAY(w.toasts.get()), toast);
-  // Its "dismissed" handler then forgets the undo.
-  w.reset_undo_timer.start_timeout(window_clock(w), kResetUndoMs,
-                                   weakly(window, [](const MainWindowPtr& win) {
-                                     if (win->reset_undo)
-                                       adw_toast_dismiss(win->reset_undo->toast.get());
-                                   }));
+  offer_reset_undo(window, std::move(saved));
 }
 
 void undo_reset(const MainWindowPtr& window) {
   std::optional<ResetUndo> undo = std::exchange(window->reset_undo, std::nullopt);
   if (!undo) return;
-  window->reset_undo_timer.cancel();
-  adw_toast_dismiss(undo->toast.get());
+  refresh_notices(window);  // its notice goes
   commit_state(window,
                [&undo](Engine& engine) { engine_restore_cities(engine, std::move(undo->saved)); });
 }

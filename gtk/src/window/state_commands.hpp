@@ -14,10 +14,9 @@
 
 namespace tav {
 
-// The cities a reset took out, kept while its undo toast is on screen; only
-// the latest reset can be undone.
+// The cities a reset took out, kept until its undo notice ends (window/
+// toasts.hpp); only the latest reset can be undone.
 struct ResetUndo {
-  GObjectPtr<AdwToast> toast;
   SavedCities saved;
 };
 
