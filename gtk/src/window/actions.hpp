@@ -12,7 +12,8 @@ namespace tav {
 void connect_window_commands(const MainWindowPtr& window);
 
 // New main and language menu models in the current language, with their
-// custom rows; the previous ones are released.
+// custom rows; the previous ones are released. When to call it:
+// menu_rebuild.hpp.
 void install_menus(const MainWindowPtr& window);
 
 }  // namespace tav

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "lib/gobject_ptr.hpp"
+#include "lib/main_loop.hpp"
 
 namespace tav {
 
@@ -15,6 +16,9 @@ struct HeaderBar {
   WidgetRef lang_label;
   WidgetRef menu_button;
   WidgetRef end_box;  // holds the pill and the menu; the reset popover hangs from it
+  // Both menus wait to be built in a new language (menu_rebuild.hpp).
+  bool menus_stale = false;
+  SourceSlot menus_rebuild;
 };
 
 // Returns the AdwHeaderBar; `search_popover` becomes the add button's popover.

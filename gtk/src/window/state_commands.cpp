@@ -15,6 +15,7 @@
 #include "window/commit.hpp"
 #include "window/hour_selection.hpp"
 #include "window/main_window.hpp"
+#include "window/menu_rebuild.hpp"
 #include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
 #include "window/row_focus.hpp"
@@ -107,6 +108,7 @@ void set_language(const MainWindowPtr& window, std::string_view code) {
   refresh_view(w.engine);
   w.rows.list_key.clear();  // every row is built again with the new texts
   apply_ui_texts(window);
+  rebuild_menus_once_closed(window);
   render_rows(window);
   render_search_results(window);
 }

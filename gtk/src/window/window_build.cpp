@@ -17,6 +17,7 @@
 #include "window/copy_actions.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
+#include "window/menu_rebuild.hpp"
 #include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
 #include "window/widget_build.hpp"
@@ -121,6 +122,7 @@ MainWindowPtr build_window(AdwApplication* application, WindowOptions options, C
   connect_window(window);
   apply_color_scheme(w.engine.state.theme);
   reapply_css();
+  install_window_menus(window);
   apply_ui_texts(window);
   set_strip_hooks(*w.strips, window);
   // The strips still assume 24 visible tiles: the current hour starts one

@@ -6,7 +6,6 @@
 #include "copy/copy_text.hpp"
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
-#include "window/actions.hpp"
 #include "window/copy_actions.hpp"
 #include "window/main_window.hpp"
 #include "window/widget_build.hpp"
@@ -32,7 +31,6 @@ void set_tooltip_and_label(const WidgetRef& widget, const std::string& text) {
 void apply_ui_texts(const MainWindowPtr& window) {
   MainWindow& w = *window;
   gtk_window_set_title(GTK_WINDOW(w.window.get()), tr("app.name").c_str());
-  install_menus(window);
   set_tooltip_and_label(w.header.menu_button, tr("linux.mainMenu"));
 
   const Language& language = current_language();

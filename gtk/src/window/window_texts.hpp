@@ -4,7 +4,8 @@
 namespace tav {
 
 // Gives the window's fixed widgets their texts, tooltips and accessible
-// labels in the current language, and builds both menus anew.
+// labels in the current language. The menus are built apart
+// (menu_rebuild.hpp).
 void apply_ui_texts(const MainWindowPtr& window);
 
 }  // namespace tav
