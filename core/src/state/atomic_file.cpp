@@ -54,6 +54,41 @@ std::optional<mode_t> existing_mode(const std::filesystem::path& target) {
   return status.st_mode & 0777;
 }
 
+// The process's umask, read without changing it: setting it to learn it
+// would widen every file another thread creates meanwhile. Absent when
+// /proc does not tell.
+std::optional<mode_t> current_umask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string status;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    status.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  constexpr std::string_view kKey = "\nUmask:";
+  const std::size_t at = status.find(kKey);
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t pos = at + kKey.size();
+  while (pos < status.size() && (status[pos] == ' ' || status[pos] == '\t')) ++pos;
+  mode_t mask = 0;
+  std::size_t digits = 0;
+  for (; pos < status.size() && status[pos] >= '0' && status[pos] <= '7'; ++pos, ++digits)
+    mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[pos] - '0'));
+  if (digits == 0 || mask > 0777) return std::nullopt;
+  return mask;
+}
+
+// What a file that did not exist gets: the usual default, or owner-only when
+// the umask is unknown (never wider than the owner asked for).
+mode_t new_file_mode() {
+  const std::optional<mode_t> mask = current_umask();
+  return mask ? 0666 & ~*mask : 0600;
+}
+
 bool older_than(const struct stat& status, std::chrono::seconds min_age) {
   struct timespec now {};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
@@ -129,25 +164,29 @@ std::filesystem::path link_target(const std::filesystem::path& path, std::error_
   return current;
 }
 
-// The flush matters: a rename that follows must never publish a file whose
-// data is not yet stored.
+// Created owner-only, then written, then given its final bits, then flushed:
+// its contents are never open to more readers than the file it replaces.
+// The flush matters too: a rename that follows must never publish a file
+// whose data is not yet stored.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      std::optional<mode_t> mode) {
+                                      std::optional<mode_t> mode, const TemporaryCreated& created) {
   std::error_code error;
   const std::filesystem::path target = link_target(path, error);
   if (error) return error;
   if (!mode) mode = existing_mode(target);
+  if (!mode) mode = new_file_mode();
 
   // "state.json" gets e.g. "state.json.tmp-Xa3k9Q" beside it; the exclusive
   // create never opens an existing file or follows a link.
   std::string temporary = target.native();
   temporary += kTemporaryInfix;
   temporary.append(kTemporaryRandomChars, 'X');
-  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return last_error();
+  if (created) created(temporary, fd);
+  error = write_all(fd, bytes);
   // fchmod is not narrowed by the umask, so the bits come through exactly.
-  if (mode && ::fchmod(fd, *mode) != 0) error = last_error();
-  if (!error) error = write_all(fd, bytes);
+  if (!error && ::fchmod(fd, *mode) != 0) error = last_error();
   if (!error && ::fsync(fd) != 0) error = last_error();
   if (::close(fd) != 0 && !error) error = last_error();
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = last_error();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -24,9 +25,17 @@ namespace tav {
 // The new file keeps the permission bits of the file it replaces, so a file
 // its owner made private stays private; a file that did not exist gets the
 // usual default (0666 less the umask). `mode`, when given, sets the bits
-// instead in both cases.
+// instead in both cases. The temporary file is created readable by its owner
+// alone and gets those bits only once it is written, so another user never
+// reads a private file's contents through it; when the umask cannot be
+// learned a new file stays owner-only.
+//
+// `created`, when given, is called with the temporary file's name and open
+// descriptor right after it is created, before anything is written to it.
+using TemporaryCreated = std::function<void(const std::filesystem::path& temporary, int fd)>;
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      std::optional<mode_t> mode = std::nullopt);
+                                      std::optional<mode_t> mode = std::nullopt,
+                                      const TemporaryCreated& created = {});
 
 // True when `entry` is a name write_file_atomically gives its temporary file
 // for a file named `file_name`: the name, ".tmp-" and six letters or digits.

@@ -14,6 +14,7 @@
 // nothing from the caller. The copy is written as atomically as the state
 // itself, so a failed copy leaves the previous one whole.
 #include "cities/city.hpp"
+#include "state/atomic_file.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,8 +107,10 @@ std::string serialize_state(const AppState& state);
 // Creates missing directories and replaces the file through
 // write_file_atomically: a symbolic link at `path` stays a link and its
 // target gets the new contents. An empty error code is success; on failure
-// the previous file is untouched.
-std::error_code save_state(const AppState& state, const std::filesystem::path& path);
+// the previous file is untouched. `created` sees each temporary file (the
+// backup's and the state's) right after it is created.
+std::error_code save_state(const AppState& state, const std::filesystem::path& path,
+                           const TemporaryCreated& created = {});
 
 // Where save_state keeps a rejected file: "<path>.bak".
 std::filesystem::path state_backup_path(const std::filesystem::path& path);

@@ -196,14 +196,15 @@ FileBytes read_file(const std::filesystem::path& path) {
 }
 
 // Keeps a copy of a file that exists but does not load before it is replaced.
-std::error_code back_up_rejected_file(const std::filesystem::path& path) {
+std::error_code back_up_rejected_file(const std::filesystem::path& path,
+                                      const TemporaryCreated& created) {
   FileBytes existing = read_file(path);
   if (existing.error == std::errc::no_such_file_or_directory) return {};
   // A file we cannot read cannot be kept either, so it must not be replaced.
   if (existing.error) return existing.error;
   if (existing.bytes.empty() || parse_state(existing.bytes)) return {};
   // The copy holds what the file held, so it is no more readable than the file.
-  return write_file_atomically(state_backup_path(path), existing.bytes, existing.mode);
+  return write_file_atomically(state_backup_path(path), existing.bytes, existing.mode, created);
 }
 
 }  // namespace
@@ -346,7 +347,8 @@ std::size_t remove_state_leftovers(const std::filesystem::path& path) {
   return remove_stale_temporaries(path) + remove_stale_temporaries(state_backup_path(path));
 }
 
-std::error_code save_state(const AppState& state, const std::filesystem::path& path) {
+std::error_code save_state(const AppState& state, const std::filesystem::path& path,
+                           const TemporaryCreated& created) {
   std::error_code error;
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
@@ -355,8 +357,8 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
   }
   const std::string text = serialize_state(state);
 
-  if ((error = back_up_rejected_file(path))) return error;
-  return write_file_atomically(path, text);
+  if ((error = back_up_rejected_file(path, created))) return error;
+  return write_file_atomically(path, text, std::nullopt, created);
 }
 
 }  // namespace tav

@@ -567,6 +567,9 @@ TEST_F(StateDir, NewFileGetsTheDefaultModeAndABackupThatOfTheRejectedFile) {
   ::umask(077);
   ASSERT_FALSE(save_state(AppState{}, dir_ / "private.json"));
   EXPECT_EQ(mode_of(dir_ / "private.json"), 0600U);
+  ::umask(027);
+  ASSERT_FALSE(save_state(AppState{}, dir_ / "group.json"));
+  EXPECT_EQ(mode_of(dir_ / "group.json"), 0640U);
   ::umask(022);
 
   // The copy of a private file that did not load must not be readable by others.
@@ -577,6 +580,52 @@ TEST_F(StateDir, NewFileGetsTheDefaultModeAndABackupThatOfTheRejectedFile) {
   EXPECT_EQ(read(state_backup_path(path)), "{\"cities\": 1}");
   EXPECT_EQ(mode_of(state_backup_path(path)), 0600U);
   EXPECT_EQ(mode_of(path), 0600U);
+  ::umask(umask);
+}
+
+// Another local user must never find a private file's contents in its
+// temporary file: each is created owner-only and widened, if at all, only
+// once written. Seen through the descriptor right after creation.
+TEST_F(StateDir, TemporaryFilesAreCreatedOwnerOnlyWhateverTheFinalMode) {
+  struct Case {
+    const char* name;
+    const char* existing;  // null: no file yet
+    unsigned existing_mode;
+    std::vector<std::string> temporaries_of;  // in the order they are created
+    unsigned final_mode;
+  };
+  const std::vector<Case> cases = {
+      {"private.json", "{\"cities\": []}", 0600, {"private.json"}, 0600},
+      {"shared.json", "{\"cities\": []}", 0644, {"shared.json"}, 0644},
+      {"new.json", nullptr, 0, {"new.json"}, 0644},
+      // A rejected private file: its backup's temporary file too.
+      {"rejected.json", "{\"cities\": 1}", 0600, {"rejected.json.bak", "rejected.json"}, 0600},
+  };
+  const mode_t umask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / c.name;
+    if (c.existing) {
+      write(path, c.existing);
+      ASSERT_EQ(::chmod(path.c_str(), c.existing_mode), 0);
+    }
+    std::vector<std::string> seen;
+    auto created = [&seen](const fs::path& temporary, int fd) {
+      struct stat status {};
+      ASSERT_EQ(::fstat(fd, &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0600U) << temporary;
+      EXPECT_EQ(status.st_size, 0) << temporary;
+      const std::string name = temporary.filename();
+      seen.push_back(name.substr(0, name.find(".tmp-")));
+    };
+    ASSERT_FALSE(save_state(berlin_and_new_york(), path, created));
+    EXPECT_EQ(seen, c.temporaries_of);
+    EXPECT_EQ(mode_of(path), c.final_mode);
+    if (c.temporaries_of.size() > 1) {
+      EXPECT_EQ(mode_of(state_backup_path(path)), c.existing_mode);
+    }
+  }
+
   ::umask(umask);
 }
 

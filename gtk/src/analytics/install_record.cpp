@@ -99,7 +99,8 @@ InstallRecord read_install_state(const std::filesystem::path& path) {
   return {new_install_id(), std::nullopt};
 }
 
-void write_install_state(const std::filesystem::path& path, const std::string& distinct_id) {
+void write_install_state(const std::filesystem::path& path, const std::string& distinct_id,
+                         const TemporaryCreated& created) {
   try {
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
@@ -109,7 +110,7 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
     // Runs once per start: the leftovers of writes killed before their rename go.
     remove_stale_temporaries(path);
     // A record that cannot be written waits for the next start.
-    (void)write_file_atomically(path, text);
+    (void)write_file_atomically(path, text, std::nullopt, created);
   } catch (...) {
     // The identifier chosen for this run is still used; the record waits for the next start.
   }

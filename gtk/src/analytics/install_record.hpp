@@ -1,6 +1,8 @@
 #pragma once
 // The install record "install.json": a random identifier of the installation
 // and the version of the last start, kept beside the state file.
+#include "state/atomic_file.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +28,9 @@ std::string install_record_text(const std::string& distinct_id);
 
 // Writes {"id":…,"version":"<program version>"} through a temporary file and
 // a rename, so a crash mid-write leaves the old record whole. Errors are ignored.
-void write_install_state(const std::filesystem::path& path, const std::string& distinct_id);
+// `created` sees the temporary file right after it is created.
+void write_install_state(const std::filesystem::path& path, const std::string& distinct_id,
+                         const TemporaryCreated& created = {});
 
 // "install.json" beside the state file.
 std::filesystem::path install_record_path(const std::filesystem::path& state_file);

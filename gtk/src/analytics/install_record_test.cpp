@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +139,29 @@ TEST_F(InstallRecordFiles, UnwritablePlaceIsIgnored) {
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"file", "install.json"}));
+}
+
+// The record identifies the installation; a private one must not be readable
+// by another user while it is rewritten.
+TEST_F(InstallRecordFiles, TemporaryFileIsCreatedOwnerOnly) {
+  const mode_t umask = ::umask(022);
+  const fs::path path = dir_ / "install.json";
+  for (const unsigned existing_mode : {0U, 0600U, 0640U}) {  // 0: no record yet
+    SCOPED_TRACE(existing_mode);
+    if (existing_mode != 0) fs::permissions(path, static_cast<fs::perms>(existing_mode));
+    int created = 0;
+    write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e",
+                        [&created](const fs::path&, int fd) {
+                          struct stat status {};
+                          ASSERT_EQ(::fstat(fd, &status), 0);
+                          EXPECT_EQ(status.st_mode & 07777, 0600U);
+                          ++created;
+                        });
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(path).permissions()),
+              existing_mode != 0 ? existing_mode : 0644U);
+  }
+  ::umask(umask);
 }
 
 TEST(InstallRecordPath, SitsBesideTheStateFile) {

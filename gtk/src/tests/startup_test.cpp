@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/gobject_ptr.hpp"
 
@@ -37,6 +39,11 @@ GObjectPtr<GSubprocess> start(std::initializer_list<std::pair<const char*, const
   g_clear_error(&error);
   return adopt_object(process);
 }
+
+// How long another process may take to reach what a test waits for. Only a
+// bound for a fault: each wait ends as soon as its condition holds, and an
+// instrumented build on a busy machine has taken 20 s to show two windows.
+constexpr double kPatienceSeconds = 90;
 
 // Turns the main loop and looks again every 20 ms until `done` holds, for
 // at most `seconds`: what it waits for happens in other processes.
@@ -82,7 +89,8 @@ bool name_has_owner(const char* name) {
 }
 
 void wait_for_name(const char* name) {
-  ASSERT_TRUE(poll_until([name] { return name_has_owner(name); }, 20)) << name << " never appeared";
+  ASSERT_TRUE(poll_until([name] { return name_has_owner(name); }, kPatienceSeconds))
+      << name << " never appeared";
 }
 
 void stop(GSubprocess* process) {
@@ -94,22 +102,32 @@ void stop(GSubprocess* process) {
 
 constexpr const char* kAppId = "com.tavimoren.Tavimoren";
 
-// How many windows named Tavimoren the X server has.
-int program_windows() {
+// The ids of the program's windows a person can see, of one process or (with
+// no process) of all. xdotool's name match ignores case and the toolkit's
+// leader window is named after the program file, so only viewable windows
+// count; the pid keeps one instance's window from counting as another's.
+std::vector<std::string> shown_windows(GSubprocess* process = nullptr) {
+  std::vector<const char*> argv = {"xdotool", "search", "--all", "--onlyvisible"};
+  const char* pid = process != nullptr ? g_subprocess_get_identifier(process) : nullptr;
+  if (process != nullptr && pid == nullptr) return {};  // it has ended
+  if (pid != nullptr) argv.insert(argv.end(), {"--pid", pid});
+  argv.insert(argv.end(), {"--name", "^Tavimoren$", nullptr});
   g_autofree char* out = nullptr;
-  const char* argv[] = {"xdotool", "search", "--name", "^Tavimoren$", nullptr};
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
                     nullptr, &out, nullptr, nullptr, nullptr)) {
-    return 0;
+    return {};
   }
-  int lines = 0;
-  for (const char* c = out; c != nullptr && *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
-  return lines;
+  std::vector<std::string> ids;
+  std::istringstream lines(out != nullptr ? out : "");
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) ids.push_back(line);
+  }
+  return ids;
 }
 
-// Waits up to 20 s for `count` program windows; true when they are there.
-bool wait_for_windows(int count) {
-  return poll_until([count] { return program_windows() >= count; }, 20);
+// Waits for `process` to show its own window; true when it did.
+bool wait_for_own_window(GSubprocess* process) {
+  return poll_until([process] { return !shown_windows(process).empty(); }, kPatienceSeconds);
 }
 
 // Asks the first instance's main loop for its actions: the answer comes
@@ -129,31 +147,41 @@ bool instance_answers() {
 TEST(Startup, ASecondStartHandsItsActivationToTheFirst) {
   auto first = start({{"SNAP", nullptr}});
   wait_for_name(kAppId);
+  ASSERT_TRUE(wait_for_own_window(first.get())) << "the first start never showed its window";
+  const std::vector<std::string> first_windows = shown_windows(first.get());
   auto second = start({{"SNAP", nullptr}});
-  ASSERT_TRUE(wait_for_exit(second.get(), 20)) << "the second start kept running";
+  ASSERT_TRUE(wait_for_exit(second.get(), kPatienceSeconds)) << "the second start kept running";
   EXPECT_TRUE(g_subprocess_get_if_exited(second.get()));
   EXPECT_EQ(g_subprocess_get_exit_status(second.get()), 0);
   EXPECT_THAT(read_stderr(second.get()), ::testing::Not(::testing::HasSubstr("CRITICAL")));
   // The first instance handled the activation and goes on running.
   EXPECT_TRUE(instance_answers());
   EXPECT_NE(g_subprocess_get_identifier(first.get()), nullptr) << read_stderr(first.get());
+  // It brought back the window it had instead of building another, and the
+  // second start showed none of its own.
+  EXPECT_EQ(shown_windows(first.get()), first_windows);
+  EXPECT_EQ(shown_windows(), first_windows);
   stop(first.get());
 }
 
 TEST(Startup, UnderSnapEveryStartIsItsOwnInstance) {
   // An empty value counts as present.
   auto first = start({{"SNAP", ""}});
-  ASSERT_TRUE(wait_for_windows(1)) << "the first start never showed its window";
+  ASSERT_TRUE(wait_for_own_window(first.get())) << "the first start never showed its window";
   auto second = start({{"SNAP", ""}});
-  EXPECT_TRUE(wait_for_windows(2)) << "the second start did not open its own window";
-  EXPECT_NE(g_subprocess_get_identifier(second.get()), nullptr);
+  // A start that handed its activation to the first would show no window of
+  // its own and end.
+  EXPECT_TRUE(wait_for_own_window(second.get())) << "the second start did not open its own window";
+  EXPECT_NE(g_subprocess_get_identifier(second.get()), nullptr) << "the second start ended";
+  EXPECT_EQ(shown_windows().size(), 2U);
+  EXPECT_EQ(shown_windows(first.get()).size(), 1U);
   stop(second.get());
   stop(first.get());
 }
 
 TEST(Startup, WithoutADisplayTheStartFailsCleanly) {
   auto process = start({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
-  ASSERT_TRUE(wait_for_exit(process.get(), 20));
+  ASSERT_TRUE(wait_for_exit(process.get(), kPatienceSeconds));
   ASSERT_TRUE(g_subprocess_get_if_exited(process.get()));
   EXPECT_EQ(g_subprocess_get_exit_status(process.get()), 1);
   EXPECT_THAT(read_stderr(process.get()), ::testing::HasSubstr("tavimoren: cannot open a display"));

@@ -62,6 +62,19 @@ graphene_point_t middle_of(GtkWidget* child, GtkWidget* parent) {
                              bounds.origin.y + bounds.size.height / 2);
 }
 
+// The text of the tooltip the toolkit shows in `window` right now, empty when
+// none is shown.
+std::string shown_tooltip(GtkWidget* window) {
+  GtkWidget* tooltip = find_widget(window, [](GtkWidget* widget) {
+    return g_str_equal(G_OBJECT_TYPE_NAME(widget), "GtkTooltipWindow") &&
+           gtk_widget_get_mapped(widget);
+  });
+  GtkWidget* label = tooltip == nullptr ? nullptr : find_widget(tooltip, [](GtkWidget* widget) {
+    return GTK_IS_LABEL(widget) && gtk_widget_get_mapped(widget);
+  });
+  return label == nullptr ? std::string() : gtk_label_get_text(GTK_LABEL(label));
+}
+
 // The entries under `widget`, itself included.
 int entries_within(GtkWidget* widget) {
   int count = GTK_IS_ENTRY(widget) ? 1 : 0;
@@ -102,6 +115,12 @@ TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
         static_cast<std::size_t>(std::find(tiles.begin(), tiles.end(), tile) - tiles.begin());
     const std::string number = gtk_label_get_text(GTK_LABEL(strip_tile_number(tile_strip, index)));
     EXPECT_THAT(text, ::testing::StartsWith(w.engine.state.cities[1].name + ": " + number + ":"));
+    // The toolkit asks whatever the strip answers; what counts is the text
+    // shown. Leaving the last tile's area hides the tooltip until the pointer
+    // moves again, as a hand on the mouse always does.
+    move_pointer(strip, target.x + 1, target.y + 1);
+    run_until([&] { return shown_tooltip(w.window.get()) == text; });
+    EXPECT_EQ(shown_tooltip(w.window.get()), text);
     EXPECT_EQ(gtk_widget_get_tooltip_text(tile), nullptr);
   }
   EXPECT_NE(strip_tooltip_at(tile_strip, middle_of(visible[1], strip).x, 30),
