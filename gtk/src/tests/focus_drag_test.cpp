@@ -204,12 +204,37 @@ TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
   EXPECT_EQ(focused(), w.day_bar.now_button.get());
 }
 
-// Crossing midnight lengthens the time texts; the hours stay where they
-// were until the button is released, so the drag ends on the tile under the
-// pointer.
-TEST_F(FocusDragTest, ADragAcrossMidnightEndsUnderThePointer) {
+// Crossing midnight turns every row's clock time into a longer span text.
+// The name columns had room for it from the start, so nothing moves: the
+// drag selects the hour under the pointer, and once released and laid out
+// the tile under the pointer is still the one the drag ended on, with the
+// whole span text showing. In Arabic the hours run from right to left.
+class DragAcrossMidnightTest : public FocusDragTest,
+                               public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The hour of the tile under the pointer, from the tiles' places.
+  std::optional<std::uint32_t> tile_under_pointer(TavimorenTileStrip* strip) {
+    MainWindow& w = *window_;
+    const std::optional<WindowPoint> at = pointer_position(w);
+    if (!at) return std::nullopt;
+    const std::vector<GtkWidget*> tiles = strip_tiles(strip);
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+      graphene_rect_t bounds;
+      if (!gtk_widget_compute_bounds(tiles[k], w.window.get(), &bounds)) continue;
+      if (at->x >= bounds.origin.x && at->x < bounds.origin.x + bounds.size.width) {
+        return strip_first_tile_hour(strip) + static_cast<std::uint32_t>(k);
+      }
+    }
+    return std::nullopt;
+  }
+
+  static int width_of(const WidgetRef& widget) { return gtk_widget_get_width(widget.get()); }
+};
+
+TEST_P(DragAcrossMidnightTest, TheTileUnderThePointerStaysAfterTheRelease) {
   AppState state = six_cities();
   state.hour12 = true;
+  state.lang = GetParam();
   MainWindow& w = open_settled(state);
   const std::uint32_t count = w.strips->count;
   ASSERT_GE(count, 8u);
@@ -225,13 +250,15 @@ TEST_F(FocusDragTest, ADragAcrossMidnightEndsUnderThePointer) {
 
   const std::uint32_t from = midnight - 2;
   const std::uint32_t to = midnight + 1;
-  TavimorenTileStrip* strip = w.rows.rows[0].tile_strip();
+  const RowWidgets& row = w.rows.rows[0];
+  TavimorenTileStrip* strip = row.tile_strip();
   auto tile = [&](std::uint32_t hour) {
     return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
   };
   const auto [x0, y] = x_point(tile(from));
   const int x1 = x_point(tile(to)).first;
-  const int column_before = gtk_widget_get_width(w.rows.rows[0].column.get());
+  const int column_before = width_of(row.column);
+  const int strip_before = width_of(row.strip);
 
   move_to(x0, y);
   run_command({"xdotool", "mousedown", "1"});
@@ -245,23 +272,29 @@ TEST_F(FocusDragTest, ADragAcrossMidnightEndsUnderThePointer) {
                              : -1)
       << ", not " << to + 1;
   EXPECT_EQ(w.engine.selection->start, tile_start(w.engine.timeline, from));
-  EXPECT_EQ(gtk_widget_get_width(w.rows.rows[0].column.get()), column_before);
   EXPECT_EQ(hover_hour_at_pointer(w), to);
 
-  // Released, the column is measured again and shows the whole text.
   run_command({"xdotool", "mouseup", "1"});
   button_down_ = false;
   ASSERT_TRUE(run_until([&] { return !w.pointer.drag.active; }));
-  GtkWidget* time = w.rows.rows[0].time.get();
-  ASSERT_TRUE(run_until([&] {
-    int natural = 0;
-    gtk_widget_measure(time, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
-    return gtk_widget_get_width(time) >= natural;
-  }));
-  EXPECT_GT(gtk_widget_get_width(w.rows.rows[0].column.get()), column_before)
-      << "the texts across midnight should need a wider column";
+  settle();
+  EXPECT_EQ(tile_under_pointer(strip), to);
+  EXPECT_EQ(width_of(row.column), column_before);
+  EXPECT_EQ(width_of(row.strip), strip_before);
   EXPECT_EQ(w.engine.selection->end, tile_start(w.engine.timeline, to + 1));
+  // Every row shows its whole span text.
+  for (const RowWidgets& each : w.rows.rows) {
+    int natural = 0;
+    gtk_widget_measure(each.time.get(), GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr,
+                       nullptr);
+    EXPECT_GE(width_of(each.time), natural) << gtk_label_get_text(GTK_LABEL(each.time.get()));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DragAcrossMidnightTest, ::testing::Values("en", "ar"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace tav

@@ -210,22 +210,6 @@ void update_city_row(const RowWidgets& row, const RowView& view) {
   gtk_widget_set_visible(row.diff.get(), !view.diff_text.empty());
 }
 
-void hold_row_widths(const RowWidgets& row) {
-  const int column = gtk_widget_get_width(row.column.get());
-  const int strip = gtk_widget_get_width(row.strip.get());
-  if (column <= 0 || strip <= 0) return;  // not laid out yet
-  // As minimum widths they leave the row no room to share out again.
-  gtk_widget_set_size_request(row.column.get(), column, -1);
-  gtk_widget_set_size_request(row.strip.get(), strip, -1);
-  gtk_label_set_ellipsize(GTK_LABEL(row.time.get()), PANGO_ELLIPSIZE_END);
-}
-
-void release_row_widths(const RowWidgets& row) {
-  gtk_widget_set_size_request(row.column.get(), kNameColumnWidth, -1);
-  gtk_widget_set_size_request(row.strip.get(), -1, -1);
-  gtk_label_set_ellipsize(GTK_LABEL(row.time.get()), PANGO_ELLIPSIZE_NONE);
-}
-
 void show_row_actions(const RowWidgets& row, bool shown) {
   gtk_widget_set_opacity(row.actions.get(), shown ? 1 : 0);
   gtk_widget_set_opacity(row.tag_add.get(), shown ? 1 : 0);

@@ -50,13 +50,6 @@ void build_tag_form(RowWidgets& row);
 // Everything a render may change without the row being built again.
 void update_city_row(const RowWidgets& row, const RowView& view);
 
-// While hours are dragged, the name column and the strip keep the widths
-// they have: a longer time text ("10:00 PM Sat - 1:00 AM Sun") would widen
-// the column and slide the hours under the pointer. The time text is cut
-// short meanwhile; released, the row is measured again.
-void hold_row_widths(const RowWidgets& row);
-void release_row_widths(const RowWidgets& row);
-
 // The action buttons and the tag-add button show while the pointer is over
 // the row.
 void show_row_actions(const RowWidgets& row, bool shown);

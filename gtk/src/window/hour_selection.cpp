@@ -176,7 +176,6 @@ void connect_strip_input(const MainWindowPtr& window, const RowWidgets& row, std
 
 void start_drag_selection(const MainWindowPtr& window, std::size_t row, std::uint32_t hour) {
   MainWindow& w = *window;
-  for (const RowWidgets& widgets : w.rows.rows) hold_row_widths(widgets);
   const Instant anchor = select_hour(w.engine, hour, row);
   DragState drag{true, anchor};
   const std::optional<Selection>& selection = w.engine.selection;
@@ -203,7 +202,6 @@ void extend_drag_selection(const MainWindowPtr& window, std::uint32_t hour, bool
 void end_drag_selection(MainWindow& w) {
   w.pointer.drag.active = false;
   w.pointer.drag.half = false;
-  for (const RowWidgets& widgets : w.rows.rows) release_row_widths(widgets);
 }
 
 void set_hover_hour(MainWindow& w, std::optional<std::uint32_t> hour) {

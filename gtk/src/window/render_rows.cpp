@@ -14,6 +14,7 @@
 #include "window/main_window.hpp"
 #include "window/row_focus.hpp"
 #include "window/row_handlers.hpp"
+#include "window/time_room.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -108,6 +109,7 @@ void render_rows(const MainWindowPtr& window) {
     show_rows_page(w.rows);
   }
   show_day_texts(w.day_bar, view.day_label, view.now_text);
+  fill_time_room(w.rows.time_room, current_language(), w.engine.state.hour12);
 
   if (rebuild) {
     replace_rows(w.rows, build_rows(window, view.rows), row_identities(w.engine));

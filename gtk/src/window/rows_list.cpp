@@ -35,7 +35,7 @@ GtkWidget* build_rows_list(RowsList& list) {
   list.empty_box = keep_object(empty_box);
   list.name_group = adopt_object(gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL));
   connect_rows_list_focus(list);
-  return stack;
+  return wrap_in_time_room(list.time_room, stack, list.name_group.get());
 }
 
 std::string row_list_key(const Engine& engine) {

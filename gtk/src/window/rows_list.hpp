@@ -11,6 +11,7 @@
 #include "engine/engine.hpp"
 #include "lib/gobject_ptr.hpp"
 #include "window/city_row.hpp"
+#include "window/time_room.hpp"
 
 namespace tav {
 
@@ -27,13 +28,14 @@ struct RowsList {
   WidgetRef rows_box;
   WidgetRef empty_box;
   GObjectPtr<GtkSizeGroup> name_group;  // keeps the name columns equally wide
+  TimeRoom time_room;                   // and wide enough for every time text
   std::vector<RowWidgets> rows;         // in row order
   std::vector<RowIdentity> identities;  // one per row
   std::string list_key;                 // of the rows last built
   std::optional<std::size_t> tag_form_row;
 };
 
-// Returns the stack.
+// Returns the stack, wrapped with the time room.
 GtkWidget* build_rows_list(RowsList& list);
 
 // The key of the row list: home index, every city with its tags, and the
