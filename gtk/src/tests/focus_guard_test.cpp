@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -197,9 +198,10 @@ class FocusGuardTest : public WindowFixture {
   // Presses a key and waits until the window has handled it: a button acts
   // on the key's release, which the window sees before anything it opens.
   void press_and_wait(const std::string& key) {
-    const std::size_t before = releases_;
+    const guint keyval = gdk_keyval_from_name(key.c_str());
+    const std::size_t before = releases_[keyval];
     keys({key});
-    ASSERT_TRUE(run_until([&] { return releases_ > before; }));
+    ASSERT_TRUE(run_until([&] { return releases_[keyval] > before; }));
   }
 
  private:
@@ -207,11 +209,12 @@ class FocusGuardTest : public WindowFixture {
     GtkEventController* controller = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_CAPTURE);
     connect_signal<void, guint, guint, GdkModifierType>(
-        controller, "key-released", [this](guint, guint, GdkModifierType) { ++releases_; });
+        controller, "key-released",
+        [this](guint keyval, guint, GdkModifierType) { ++releases_[keyval]; });
     gtk_widget_add_controller(win.window.get(), controller);
   }
 
-  std::size_t releases_ = 0;
+  std::map<guint, std::size_t> releases_;  // by key
 };
 
 struct GoneCase {
