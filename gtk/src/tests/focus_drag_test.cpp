@@ -183,10 +183,10 @@ TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
   // Away from the rows, so only the focus can show their buttons.
   const auto [dx, dy] = x_point(w.day_bar.day_label.get());
   move_to(dx, dy);
-  ASSERT_TRUE(gtk_widget_grab_focus(w.rows.rows[5].remove.get()));
+  ASSERT_TRUE(gtk_widget_grab_focus(w.rows.rows[5].make_home.get()));
   remove_city_row(window_, 0);
   ASSERT_EQ(w.engine.state.cities[4].name, "Paris");
-  EXPECT_EQ(focused(), w.rows.rows[4].remove.get());
+  EXPECT_EQ(focused(), w.rows.rows[4].make_home.get());
   EXPECT_EQ(gtk_widget_get_opacity(w.rows.rows[4].actions.get()), 1.0);
 
   // A tag button follows its tag; a removed tag leaves the row's tag-add.
@@ -202,6 +202,11 @@ TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
   ASSERT_TRUE(gtk_widget_grab_focus(w.day_bar.now_button.get()));
   make_home_city(window_, 2);
   EXPECT_EQ(focused(), w.day_bar.now_button.get());
+
+  // A remove button is never given the focus back: the list takes it.
+  ASSERT_TRUE(gtk_widget_grab_focus(w.rows.rows[4].remove.get()));
+  make_home_city(window_, 3);
+  EXPECT_EQ(focused(), w.rows.rows_box.get());
 }
 
 // Crossing midnight turns every row's clock time into a longer span text.

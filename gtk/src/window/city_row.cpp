@@ -215,4 +215,10 @@ void show_row_actions(const RowWidgets& row, bool shown) {
   gtk_widget_set_opacity(row.tag_add.get(), shown ? 1 : 0);
 }
 
+void hide_tag_form(const RowWidgets& row) {
+  if (!row.tag_form) return;
+  gtk_editable_set_text(GTK_EDITABLE(row.tag_entry.get()), "");
+  gtk_widget_set_visible(row.tag_form.get(), FALSE);
+}
+
 }  // namespace tav

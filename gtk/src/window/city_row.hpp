@@ -47,6 +47,10 @@ RowWidgets build_city_row(const RowView& view, const StripSharedPtr& strips,
 // buttons in every row cost the first frame more than all the rest of a row.
 void build_tag_form(RowWidgets& row);
 
+// Empties and hides a row's tag form, if it was built. Where the focus goes
+// from inside it is the window's choice (focus_guard.hpp).
+void hide_tag_form(const RowWidgets& row);
+
 // Everything a render may change without the row being built again.
 void update_city_row(const RowWidgets& row, const RowView& view);
 

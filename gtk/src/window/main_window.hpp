@@ -19,7 +19,8 @@
 //   toasts          the window's notices, one at a time
 // and the window as a whole by window_build (tree and connections),
 // render_rows (model to widgets), commit (saving model changes),
-// window_texts (every interface text) and window_size (fitting).
+// window_texts (every interface text), window_size (fitting) and
+// focus_guard (where the focus goes when the focused control goes away).
 #include <adwaita.h>
 #include <nlohmann/json.hpp>
 

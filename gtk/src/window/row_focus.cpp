@@ -47,8 +47,6 @@ GtkWidget* same_control(const RowsList& list, std::size_t index, const RowFocus&
   switch (focus.control) {
     case RowControl::make_home:
       return row.make_home.get();
-    case RowControl::remove:
-      return row.remove.get();
     case RowControl::keep:
       return row.keep_button.get();
     case RowControl::tag_add:
@@ -59,6 +57,7 @@ GtkWidget* same_control(const RowsList& list, std::size_t index, const RowFocus&
       const auto t = static_cast<std::size_t>(at - tags.begin());
       return t < row.tag_buttons.size() ? row.tag_buttons[t].get() : nullptr;
     }
+    case RowControl::remove:    // see restore_row_focus
     case RowControl::tag_form:  // a rebuild forgets the open form
     case RowControl::other:
       return nullptr;
@@ -101,22 +100,16 @@ std::optional<RowFocus> take_row_focus(const RowsList& list, GtkRoot* root) {
 }
 
 void restore_row_focus(const RowsList& list, const RowFocus& focus) {
+  if (focus.control == RowControl::remove) {
+    focus_rows_list(list);
+    return;
+  }
   if (const std::optional<std::size_t> index = row_of_city(list, focus)) {
     if (grab(same_control(list, *index, focus))) return;
     // Opening the tag form changes nothing saved.
     if (grab(list.rows[*index].tag_add.get())) return;
   }
   focus_rows_list(list);
-}
-
-void hide_tag_form(const RowWidgets& row, GtkRoot* root) {
-  if (!row.tag_form) return;
-  GtkWidget* focus = gtk_root_get_focus(root);
-  if (focus != nullptr && inside(focus, row.tag_form) && !grab(row.tag_add.get())) {
-    gtk_root_set_focus(root, nullptr);
-  }
-  gtk_editable_set_text(GTK_EDITABLE(row.tag_entry.get()), "");
-  gtk_widget_set_visible(row.tag_form.get(), FALSE);
 }
 
 void focus_rows_list(const RowsList& list) {

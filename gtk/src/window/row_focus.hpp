@@ -4,7 +4,9 @@
 // the first focusable control of the list, the first row's remove button,
 // where one more Return removes a city. Instead the focus goes back to the
 // same control of the same city, else to a harmless control of that row
-// (its tag-add button), else to the list itself.
+// (its tag-add button), else to the list itself. A remove button is never
+// given the focus back: it held it because it was just pressed, and a
+// second copy of the same city would be removed by the next Return.
 #include <gtk/gtk.h>
 
 #include <cstddef>
@@ -34,11 +36,6 @@ std::optional<RowFocus> take_row_focus(const RowsList& list, GtkRoot* root);
 
 // Called after the rows are built again.
 void restore_row_focus(const RowsList& list, const RowFocus& focus);
-
-// Empties and hides a row's tag form. Focus inside it moves to the row's
-// tag-add button first: a hidden widget that held the focus would hand it on
-// to the first control of the list.
-void hide_tag_form(const RowWidgets& row, GtkRoot* root);
 
 // The list itself takes the focus; it stops being focusable once the focus
 // leaves it, so Tab does not stop on it otherwise.

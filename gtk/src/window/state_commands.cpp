@@ -18,7 +18,6 @@
 #include "window/menu_rebuild.hpp"
 #include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
-#include "window/row_focus.hpp"
 #include "window/row_handlers.hpp"
 #include "window/search_results.hpp"
 #include "window/window_texts.hpp"
@@ -59,7 +58,7 @@ void bring_now_into_view(const MainWindowPtr& window) {
 void close_tag_form(MainWindow& w) {
   const std::optional<std::size_t> row = std::exchange(w.rows.tag_form_row, std::nullopt);
   if (!row || *row >= w.rows.rows.size()) return;
-  hide_tag_form(w.rows.rows[*row], GTK_ROOT(w.window.get()));
+  hide_tag_form(w.rows.rows[*row]);
 }
 
 void track_city_added(MainWindow& w, std::string_view zone, std::string_view source) {
@@ -204,7 +203,7 @@ void add_tag_from_form(const MainWindowPtr& window, std::size_t row, TagKind kin
   // The entry is emptied below: keep the text first.
   const std::string text = label;
   w.rows.tag_form_row.reset();
-  if (row < w.rows.rows.size()) hide_tag_form(w.rows.rows[row], GTK_ROOT(w.window.get()));
+  if (row < w.rows.rows.size()) hide_tag_form(w.rows.rows[row]);
   // An empty label adds nothing, and the state is saved all the same.
   commit_state(window, [&](Engine& engine) { add_tag(engine.state, row, kind, text); });
 }

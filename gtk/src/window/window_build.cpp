@@ -15,6 +15,7 @@
 #include "view/view_position.hpp"
 #include "window/actions.hpp"
 #include "window/copy_actions.hpp"
+#include "window/focus_guard.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 #include "window/menu_rebuild.hpp"
@@ -79,6 +80,7 @@ void connect_window(const MainWindowPtr& window) {
   connect_hour_selection(window);
   connect_search_results(window);
   connect_key_handlers(window);
+  connect_focus_guard(window);
 }
 
 void use_language_of(const AppState& state) {
