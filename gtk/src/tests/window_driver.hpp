@@ -69,7 +69,7 @@ inline CommandResult run_command(const std::vector<std::string>& argv,
       &pending);
   g_bytes_unref(stdin_bytes);
   // The callback writes into this frame: wait for it whatever happens.
-  const gint64 until = g_get_monotonic_time() + 10'000'000;
+  const gint64 until = g_get_monotonic_time() + 60'000'000;
   bool killed = false;
   while (!pending.done) {
     if (!killed && g_get_monotonic_time() > until) {

@@ -8,12 +8,14 @@
 // The record groups the widgets of each concern; each group is built,
 // labelled and updated by its own file:
 //   header_bar      add-city button, language pill, main menu
+//   menu_rebuild    the two menus, replaced once no menu is shown
 //   search_popover  the add-city popover
 //   reset_popover   the reset confirmation
 //   day_bar         day navigation and the now pill
 //   selection_bar   selection summary, copy and clear
 //   copy_menu       the copy menu under the copy button
 //   rows_list       the stack, the scrolled rows and the empty page
+//   time_room       the name columns' room for the widest time text
 //   city_row        one city row (built from a row view, updated in place)
 //   window_timers   minute tick, refresh and the selection report
 //   toasts          the window's notices, one at a time
