@@ -23,12 +23,9 @@ namespace {
 
 using namespace testing_window;
 
-AppState six_cities() {
-  AppState state;
-  state.cities = {
-      new_city_entry("Berlin", "Europe/Berlin"),    new_city_entry("New York", "America/New_York"),
-      new_city_entry("Tokyo", "Asia/Tokyo"),        new_city_entry("London", "Europe/London"),
-      new_city_entry("Sydney", "Australia/Sydney"), new_city_entry("Paris", "Europe/Paris")};
+// Tokyo with a person and a team tag.
+AppState six_cities_tagged() {
+  AppState state = six_cities();
   state.cities[2].tags = {Tag{TagKind::Person, "Ana"}, Tag{TagKind::Team, "Ops"}};
   return state;
 }
@@ -117,7 +114,7 @@ class FocusAfterEditTest : public FocusDragTest, public ::testing::WithParamInte
 
 TEST_P(FocusAfterEditTest, ReturnAfterTheEditNeverRemovesACity) {
   const EditCase& edit = GetParam();
-  MainWindow& w = open_settled(six_cities());
+  MainWindow& w = open_settled(six_cities_tagged());
   click(edit.control(w.rows.rows[edit.row]));
   if (edit.control(w.rows.rows[edit.row]) == w.rows.rows[edit.row].tag_add.get()) {
     ASSERT_TRUE(run_until([&] {
@@ -162,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 // After the remove button was pressed the city is gone: the list itself
 // holds the focus and Return does nothing.
 TEST_F(FocusDragTest, RemovingACityLeavesTheFocusOnTheList) {
-  MainWindow& w = open_settled(six_cities());
+  MainWindow& w = open_settled(six_cities_tagged());
   click(w.rows.rows[4].remove.get());
   ASSERT_TRUE(run_until([&] { return w.engine.state.cities.size() == 5; }));
   EXPECT_EQ(focused(), w.rows.rows_box.get());
@@ -179,7 +176,7 @@ TEST_F(FocusDragTest, RemovingACityLeavesTheFocusOnTheList) {
 // The same control of the same city keeps the focus, found again when the
 // city moved to another row.
 TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
-  MainWindow& w = open_settled(six_cities());
+  MainWindow& w = open_settled(six_cities_tagged());
   // Away from the rows, so only the focus can show their buttons.
   const auto [dx, dy] = x_point(w.day_bar.day_label.get());
   move_to(dx, dy);
@@ -237,7 +234,7 @@ class DragAcrossMidnightTest : public FocusDragTest,
 };
 
 TEST_P(DragAcrossMidnightTest, TheTileUnderThePointerStaysAfterTheRelease) {
-  AppState state = six_cities();
+  AppState state = six_cities_tagged();
   state.hour12 = true;
   state.lang = GetParam();
   MainWindow& w = open_settled(state);

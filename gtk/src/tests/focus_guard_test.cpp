@@ -32,16 +32,6 @@ namespace {
 
 using namespace testing_window;
 
-// Berlin home.
-AppState six_cities() {
-  AppState state;
-  state.cities = {
-      new_city_entry("Berlin", "Europe/Berlin"),    new_city_entry("New York", "America/New_York"),
-      new_city_entry("Tokyo", "Asia/Tokyo"),        new_city_entry("London", "Europe/London"),
-      new_city_entry("Sydney", "Australia/Sydney"), new_city_entry("Paris", "Europe/Paris")};
-  return state;
-}
-
 // A hand-edited state file may list a city twice.
 AppState berlin_twice() {
   AppState state = six_cities();

@@ -69,6 +69,15 @@ bool run_until(const std::function<bool()>& done, int timeout_ms) {
   return done();
 }
 
+AppState six_cities() {
+  AppState state;
+  state.cities = {
+      new_city_entry("Berlin", "Europe/Berlin"),    new_city_entry("New York", "America/New_York"),
+      new_city_entry("Tokyo", "Asia/Tokyo"),        new_city_entry("London", "Europe/London"),
+      new_city_entry("Sydney", "Australia/Sydney"), new_city_entry("Paris", "Europe/Paris")};
+  return state;
+}
+
 void EventLog::attach(MainWindow& w) {
   w.usage_sink = [this](std::string_view name, nlohmann::ordered_json properties) {
     events.emplace_back(std::string(name), std::move(properties));

@@ -64,6 +64,9 @@ struct EventLog {
   std::vector<nlohmann::ordered_json> named(std::string_view name) const;
 };
 
+// Six cities in five zones a person might keep, Berlin home.
+AppState six_cities();
+
 // The first widget under `root` (itself included) that `match` accepts.
 GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match);
 GtkWidget* find_by_class(GtkWidget* root, const char* css_class);
