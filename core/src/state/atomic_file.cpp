@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <ctime>
+#include <fstream>
 #include <string>
 
 namespace tav {
@@ -58,28 +60,19 @@ std::optional<mode_t> existing_mode(const std::filesystem::path& target) {
 // would widen every file another thread creates meanwhile. Absent when
 // /proc does not tell.
 std::optional<mode_t> current_umask() {
-  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string status;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    status.append(buf, static_cast<std::size_t>(n));
+  constexpr std::string_view kKey = "Umask:";
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with(kKey)) continue;
+    const char* first = line.data() + kKey.size();
+    const char* last = line.data() + line.size();
+    while (first != last && (*first == ' ' || *first == '\t')) ++first;
+    unsigned mask = 0;
+    const auto [end, failure] = std::from_chars(first, last, mask, 8);
+    if (failure != std::errc() || end == first || mask > 0777) return std::nullopt;
+    return static_cast<mode_t>(mask);
   }
-  ::close(fd);
-  constexpr std::string_view kKey = "\nUmask:";
-  const std::size_t at = status.find(kKey);
-  if (at == std::string::npos) return std::nullopt;
-  std::size_t pos = at + kKey.size();
-  while (pos < status.size() && (status[pos] == ' ' || status[pos] == '\t')) ++pos;
-  mode_t mask = 0;
-  std::size_t digits = 0;
-  for (; pos < status.size() && status[pos] >= '0' && status[pos] <= '7'; ++pos, ++digits)
-    mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[pos] - '0'));
-  if (digits == 0 || mask > 0777) return std::nullopt;
-  return mask;
+  return std::nullopt;
 }
 
 // What a file that did not exist gets: the usual default, or owner-only when

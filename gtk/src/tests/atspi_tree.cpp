@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "tests/window_fixture.hpp"
+
 namespace tav::testing_window {
 namespace {
 
@@ -36,6 +38,8 @@ class Calls {
   void wait() {
     while (pending_ > 0) g_main_context_iteration(nullptr, TRUE);
   }
+
+  bool idle() const { return pending_ == 0; }
 
  private:
   struct Job {
@@ -122,14 +126,20 @@ std::unique_ptr<AtspiTree> AtspiTree::connect() {
 std::vector<AccessibleNode> AtspiTree::walk() {
   Calls calls(bus_.get());
   // The applications the registry knows; in the test's own session that is
-  // this process alone. The toolkit registers its root shortly after start.
+  // this process alone. The toolkit registers its root shortly after start,
+  // from this very main loop: the registry is asked again after each empty
+  // answer while the loop turns.
   std::vector<Reference> applications;
-  for (int attempt = 0; attempt < 600 && applications.empty(); ++attempt) {
-    calls.call({kRegistry, kRootPath}, kAccessible, "GetChildren", nullptr,
-               [&](GVariant* reply) { applications = children_of(reply); });
-    calls.wait();
-    if (applications.empty()) g_usleep(50'000);
-  }
+  run_until(
+      [&] {
+        if (applications.empty() && calls.idle()) {
+          calls.call({kRegistry, kRootPath}, kAccessible, "GetChildren", nullptr,
+                     [&](GVariant* reply) { applications = children_of(reply); });
+        }
+        return !applications.empty();
+      },
+      60'000);
+  calls.wait();  // an answer still on its way writes into this frame
   EXPECT_FALSE(applications.empty()) << "the application never joined the accessibility bus";
 
   // Level by level, every question of a level asked at once: the toolkit

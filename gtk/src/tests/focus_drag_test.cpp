@@ -33,11 +33,10 @@ AppState six_cities_tagged() {
 class FocusDragTest : public WindowFixture {
  protected:
   MainWindow& open_settled(AppState state) {
+    // `open` lets the window's fitting series finish, so pointer positions
+    // are taken once it stands still.
     MainWindow& w = open(std::move(state));
-    // The window grows to its rows in a short series of checks; pointer
-    // positions are taken once it stands still.
-    finish_fitting();
-    run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(w.window.get()))});
+    give_x_focus(w.window.get());
     return w;
   }
 

@@ -68,8 +68,7 @@ class FocusGuardTest : public WindowFixture {
  public:
   MainWindow& open_focused(AppState state) {
     MainWindow& w = open(std::move(state));
-    finish_fitting();
-    run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(w.window.get()))});
+    give_x_focus(w.window.get());
     count_key_releases(w);
     return w;
   }
@@ -131,7 +130,16 @@ class FocusGuardTest : public WindowFixture {
     ASSERT_TRUE(run_until(done));
   }
 
+  void escape_the_selection() {
+    escape_until([&] { return !w().engine.selection; });
+  }
+
   bool shows(GtkWidget* popover) { return gtk_widget_get_visible(popover); }
+
+  void open_copy_menu() {
+    click(w().selection_bar.copy_more.get());
+    ASSERT_TRUE(run_until([&] { return shows(w().copy_menu.popover.get()); }));
+  }
 
   // Opens the add-city field with "/" and asks it for a time.
   void ask_for_time(const std::string& question) {
@@ -230,10 +238,9 @@ const GoneCase kGoneCases[] = {
     {"CopyMenuThenEscapeTwice", six_cities,
      [](FocusGuardTest& t) {
        t.select_an_hour();
-       click(t.w().selection_bar.copy_more.get());
-       ASSERT_TRUE(run_until([&] { return t.shows(t.w().copy_menu.popover.get()); }));
+       t.open_copy_menu();
        t.escape_until([&] { return !t.shows(t.w().copy_menu.popover.get()); });
-       t.escape_until([&] { return !t.w().engine.selection; });
+       t.escape_the_selection();
      },
      add_city_button},
     {"CopyButtonThenEscape", six_cities,
@@ -241,7 +248,7 @@ const GoneCase kGoneCases[] = {
        t.select_an_hour();
        click(t.w().selection_bar.copy_button.get());
        ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
-       t.escape_until([&] { return !t.w().engine.selection; });
+       t.escape_the_selection();
      },
      add_city_button},
     {"TimeAnswerThenCopyButtonThenEscape", six_cities,
@@ -249,17 +256,16 @@ const GoneCase kGoneCases[] = {
        t.ask_for_time("3pm tokyo");
        click(t.w().selection_bar.copy_button.get());
        ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
-       t.escape_until([&] { return !t.w().engine.selection; });
+       t.escape_the_selection();
      },
      add_city_button},
     {"CopyFormatChosenByKeysThenEscape", six_cities,
      [](FocusGuardTest& t) {
        t.select_an_hour();
-       click(t.w().selection_bar.copy_more.get());
-       ASSERT_TRUE(run_until([&] { return t.shows(t.w().copy_menu.popover.get()); }));
+       t.open_copy_menu();
        t.keys({"Down", "Return"});
        ASSERT_TRUE(run_until([&] { return !t.shows(t.w().copy_menu.popover.get()); }));
-       t.escape_until([&] { return !t.w().engine.selection; });
+       t.escape_the_selection();
      },
      add_city_button},
     {"CopyKeyThenEscape", six_cities,
@@ -267,7 +273,7 @@ const GoneCase kGoneCases[] = {
        t.select_an_hour();
        t.keys({"ctrl+c"});
        ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
-       t.escape_until([&] { return !t.w().engine.selection; });
+       t.escape_the_selection();
      },
      add_city_button},
     {"TemporaryRowOfATimeAnswerCleared", six_cities,

@@ -74,8 +74,7 @@ class ToastsTest : public WindowFixture {
 
   // Control+C `times` times, 50 ms apart, on the window.
   void quick_copies(int times) {
-    run_command(
-        {"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(window_->window.get()))});
+    give_x_focus(window_->window.get());
     std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
     for (int i = 0; i < times; ++i) argv.emplace_back("ctrl+c");
     const std::size_t before = events_.named("tool_copy").size();

@@ -135,10 +135,16 @@ inline void click(GtkWidget* widget) {
                "click", "1"});
 }
 
+// Gives the X input focus to the surface of `widget`, so keys typed through
+// the X server reach it.
+inline void give_x_focus(GtkWidget* widget) {
+  run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(widget))});
+}
+
 // Gives the X input focus to the surface of `widget` and types `keys`
 // (xdotool's names, such as "ctrl+c").
 inline void press_keys(GtkWidget* widget, const std::string& keys) {
-  run_command({"xdotool", "windowfocus", "--sync", std::to_string(x_window_of(widget))});
+  give_x_focus(widget);
   run_command({"xdotool", "key", keys});
 }
 
