@@ -10,6 +10,11 @@ and by clicks, day steps and Now, the wheel on the strips, language, theme and
 clock switches through the menus, the copy menu, the about window, window
 resizes. Every 30 s it prints resident memory (VmRSS) and the live widget and
 object counts the probe keeps; at the end, the types whose live count grew most.
+A critical warning the application prints (a toolkit assertion that failed,
+"...-CRITICAL **: ...") fails the run: the lines are printed as they come and
+the exit status is 1. G_DEBUG passes through, so G_DEBUG=fatal-criticals with
+--wrap 'gdb -batch -ex run -ex bt --args' --log FILE stops at the first one
+with its stack.
 
 Usage: long_use_bench.py BUILD_DIR [--minutes N] [--renderer cairo|gl|default] [--seed S]
                          [--program PATH] [--sample S] [--types N] [--wrap CMD] [--log FILE]
@@ -102,6 +107,31 @@ class Window:
         return x, y
 
 
+class Criticals:
+    """The critical warnings in the application's standard error, read as
+    the log grows."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.lines = []
+
+    def read_new(self):
+        try:
+            with open(self.path, "rb") as log:
+                log.seek(self.offset)
+                data = log.read()
+        except FileNotFoundError:
+            return []
+        # Only whole lines; a line still being written is read next time.
+        end = data.rfind(b"\n") + 1
+        self.offset += end
+        found = [line for line in data[:end].decode("utf-8", "replace").splitlines()
+                 if "CRITICAL **" in line]
+        self.lines.extend(found)
+        return found
+
+
 def parse_dump(lines):
     counts = {"types": {}, "detached": {}}
     widgets = []
@@ -136,6 +166,7 @@ class Driver:
             (2, self.resize), (4, self.hover_rows), (4, self.wheel), (1, self.make_home),
         ]
         self.counts = {}
+        self.last_action = "the start"
 
     def pause(self, low=0.08, high=0.3):
         time.sleep(self.rng.uniform(low, high))
@@ -169,6 +200,7 @@ class Driver:
         if len(self.rows(self.controls())) < 3:
             action = self.search_city
         self.counts[action.__name__] = self.counts.get(action.__name__, 0) + 1
+        self.last_action = action.__name__
         action()
         self.pause()
 
@@ -392,7 +424,7 @@ def environment(home, display, renderer):
         os.makedirs(env[key], exist_ok=True)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     # A sanitizer build's settings (e.g. LeakSanitizer at exit) pass through.
-    for key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+    for key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "G_DEBUG"):
         if key in os.environ:
             env[key] = os.environ[key]
     if renderer in ("cairo", "gl"):
@@ -436,6 +468,14 @@ def sample_line(elapsed, window, counts):
             f"{counts.get('objects', 0):6d} objects")
 
 
+def report_criticals(criticals):
+    criticals.read_new()
+    if criticals.lines:
+        print(f"\nlong_use_bench: {len(criticals.lines)} critical warning(s) from the application:")
+        for line in criticals.lines:
+            print("  " + line)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
@@ -449,7 +489,8 @@ def main():
                         help="how many types to list whose live count grew most")
     parser.add_argument("--wrap", help="a command to run the application under, e.g. "
                         "'heaptrack -o FILE' (memory figures then include the tool's)")
-    parser.add_argument("--log", help="a file for the application's standard error")
+    parser.add_argument("--log", help="a file for the application's standard error "
+                        "(default: one in the run's temporary folder)")
     args = parser.parse_args()
 
     program = args.program or os.path.join(args.build_dir, "gtk", "src", "tavimoren")
@@ -471,7 +512,9 @@ def main():
         probe_file = os.path.join(home.name, "probe.txt")
         app_env = dict(env, TAV_PROBE_FILE=probe_file,
                        TAV_PROBE_PROGRAM=os.path.basename(program))
-        with open(args.log or os.devnull, "w", encoding="utf-8") as log:
+        log_path = args.log or os.path.join(home.name, "stderr.txt")
+        criticals = Criticals(log_path)
+        with open(log_path, "w", encoding="utf-8") as log:
             app = subprocess.Popen(
                 # Preloaded below the session bus, which needs no probe.
                 ["dbus-run-session", "--", "sh", "-c", 'export LD_PRELOAD="$0"; exec "$@"',
@@ -505,8 +548,11 @@ def main():
         end = start + args.minutes * 60
         while time.monotonic() < end:
             if not window.alive():
+                report_criticals(criticals)
                 sys.exit("long_use_bench: the application exited")
             driver.step()
+            for line in criticals.read_new():
+                print(f"critical after {driver.last_action}: {line}", flush=True)
             if time.monotonic() >= next_sample:
                 counts, _ = window.probe()
                 elapsed = time.monotonic() - start
@@ -534,6 +580,11 @@ def main():
             app.wait(timeout=30)
         except subprocess.TimeoutExpired:
             print("long_use_bench: the window did not close on Ctrl+W")
+        for line in criticals.read_new():
+            print(f"critical at the close: {line}", flush=True)
+        if criticals.lines:
+            report_criticals(criticals)
+            sys.exit(1)
     finally:
         if app is not None and app.poll() is None:
             try:

@@ -2,8 +2,11 @@
 // real window driven through the X server with xdotool: every way a focused
 // control leaves this window, each followed by Return and, separately, by
 // Space, after which no city is removed and the home and the day shown are
-// unchanged.
+// unchanged. The focus ends on one exact control, and on its way there it
+// never rests on a hidden control nor passes through a second one: a screen
+// reader announces every control the focus lands on.
 #include <adwaita.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -39,6 +42,14 @@ AppState berlin_twice() {
   return state;
 }
 
+// The home city alone: removing it leaves the empty page.
+AppState one_city() {
+  AppState state = six_cities();
+  state.cities.resize(1);
+  state.home = 0;
+  return state;
+}
+
 // A language of the menu other than the one shown, written left to right.
 const Language& another_language() {
   for (const Language* language : languages()) {
@@ -48,6 +59,114 @@ const Language& another_language() {
 }
 
 std::string label_text(GtkWidget* label) { return gtk_label_get_text(GTK_LABEL(label)); }
+
+// Shows, and is not inside something hidden or on its way out.
+bool shown(GtkWidget* widget) {
+  for (GtkWidget* up = widget; up != nullptr; up = gtk_widget_get_parent(up)) {
+    if (!gtk_widget_get_visible(up) || !gtk_widget_get_mapped(up)) return false;
+  }
+  return widget != nullptr && GTK_IS_WINDOW(gtk_widget_get_root(widget));
+}
+
+std::string describe(GtkWidget* widget) {
+  if (widget == nullptr) return "nothing";
+  std::string text = G_OBJECT_TYPE_NAME(widget);
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "text") != nullptr) {
+    g_autofree char* shown_text = nullptr;
+    g_object_get(widget, "text", &shown_text, nullptr);
+    if (shown_text != nullptr) text += " \"" + std::string(shown_text) + "\"";
+  }
+  for (GtkWidget* up = widget; up != nullptr; up = gtk_widget_get_parent(up)) {
+    g_auto(GStrv) classes = gtk_widget_get_css_classes(up);
+    if (classes != nullptr && classes[0] != nullptr) {
+      return text + " in " + G_OBJECT_TYPE_NAME(up) + "." + classes[0];
+    }
+  }
+  return text;
+}
+
+// Every place the focus lands, by turn of the main loop. The landings of one
+// turn are what one event or timer did; all but the last of them are
+// passing, and a turn that ends with the focus on a hidden control leaves it
+// to the toolkit, which moves it on at its next frame to a control of its
+// own choosing.
+class FocusPath {
+ public:
+  explicit FocusPath(GtkWidget* window) : window_(window) {
+    static GSourceFuncs funcs{&FocusPath::prepare, &FocusPath::check, &FocusPath::dispatch,
+                              nullptr, nullptr, nullptr};
+    source_ = g_source_new(&funcs, sizeof(Source));
+    reinterpret_cast<Source*>(source_)->path = this;
+    // First of every turn, before any event is dispatched.
+    g_source_set_priority(source_, G_PRIORITY_HIGH);
+    g_source_attach(source_, nullptr);
+    handler_ = connect_plain(window, "notify::focus-widget", [this] { landed(); });
+  }
+  ~FocusPath() {
+    g_signal_handler_disconnect(window_, handler_);
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+  FocusPath(const FocusPath&) = delete;
+  FocusPath& operator=(const FocusPath&) = delete;
+
+  // What went wrong on the way, one line each.
+  const std::vector<std::string>& faults() {
+    turn_ended();
+    return faults_;
+  }
+
+ private:
+  struct Source {
+    GSource base;
+    FocusPath* path;
+  };
+
+  static gboolean prepare(GSource* source, gint* timeout) {
+    reinterpret_cast<Source*>(source)->path->turn_ended();
+    *timeout = -1;
+    return FALSE;
+  }
+  static gboolean check(GSource*) { return FALSE; }
+  static gboolean dispatch(GSource*, GSourceFunc, gpointer) { return G_SOURCE_CONTINUE; }
+
+  GtkWidget* focus() const { return gtk_root_get_focus(GTK_ROOT(window_)); }
+
+  void landed() {
+    GtkWidget* on = focus();
+    if (on == nullptr) return;
+    if (!shown(on)) faults_.push_back("the focus landed on a hidden " + describe(on));
+    // Back on the control it just left, after resting on nothing: no new
+    // control to announce.
+    if (on != last_) turn_.push_back(describe(on));
+    last_ = on;
+  }
+
+  void turn_ended() {
+    if (turn_.size() > 1) {
+      std::string path;
+      for (const std::string& stop : turn_) path += (path.empty() ? "" : " -> ") + stop;
+      faults_.push_back("the focus passed through " + path);
+    }
+    turn_.clear();
+    GtkWidget* on = focus();
+    last_ = on;
+    // Once the window has a focus, no turn leaves it without a shown one.
+    if (on != nullptr) had_focus_ = true;
+    if (had_focus_ && gtk_widget_get_mapped(window_) && !shown(on)) {
+      faults_.push_back("a turn ended with the focus on " +
+                        (on != nullptr ? "a hidden " + describe(on) : std::string("nothing")));
+    }
+  }
+
+  GtkWidget* window_;
+  GSource* source_ = nullptr;
+  gulong handler_ = 0;
+  std::vector<std::string> turn_;
+  GtkWidget* last_ = nullptr;  // compared only, within one turn
+  bool had_focus_ = false;
+  std::vector<std::string> faults_;
+};
 
 GtkWidget* shown_label(GtkWidget* root, const std::string& text) {
   return find_widget(root, [&](GtkWidget* w) {
@@ -73,8 +192,15 @@ class FocusGuardTest : public WindowFixture {
     return w;
   }
 
+  // From now on, where the focus lands is followed.
+  void follow_focus() { path_.emplace(window_->window.get()); }
+  std::vector<std::string> focus_path_faults() {
+    return path_ ? path_->faults() : std::vector<std::string>{};
+  }
+
   void TearDown() override {
     // A popover left open would keep its grab into the next test.
+    path_.reset();
     if (window_) {
       for (GtkWidget* button : {window_->header.add_button.get(), window_->header.menu_button.get(),
                                 window_->header.lang_button.get()}) {
@@ -86,6 +212,8 @@ class FocusGuardTest : public WindowFixture {
 
   MainWindow& w() { return *window_; }
 
+  GtkWidget* menu_entry = nullptr;  // found by open_menu_entry
+
   void advance_clock(std::int64_t ms) { advance(ms); }
 
   GtkWidget* focused() { return gtk_root_get_focus(GTK_ROOT(window_->window.get())); }
@@ -95,19 +223,16 @@ class FocusGuardTest : public WindowFixture {
     return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
   }
 
-  // The focused widget and the nearest widget around it with a css class.
-  std::string focus_description() {
+  // The control itself, not a control inside it (a menu button passes the
+  // focus to the button it is made of).
+  bool focus_on(GtkWidget* control) {
     GtkWidget* focus = focused();
-    if (focus == nullptr) return "nothing";
-    std::string text = G_OBJECT_TYPE_NAME(focus);
-    for (GtkWidget* up = focus; up != nullptr; up = gtk_widget_get_parent(up)) {
-      g_auto(GStrv) classes = gtk_widget_get_css_classes(up);
-      if (classes != nullptr && classes[0] != nullptr) {
-        return text + " in " + G_OBJECT_TYPE_NAME(up) + "." + classes[0];
-      }
-    }
-    return text;
+    return focus != nullptr &&
+           (focus == control ||
+            (GTK_IS_MENU_BUTTON(control) && gtk_widget_get_parent(focus) == control));
   }
+
+  std::string focus_description() { return describe(focused()); }
 
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};
@@ -153,23 +278,25 @@ class FocusGuardTest : public WindowFixture {
         run_until([&] { return w().engine.selection && !shows(w().search.popover.get()); }));
   }
 
-  void choose_from_menu(GtkWidget* menu_button, const std::string& text) {
+  // Opens the menu and finds the entry (`menu_entry`).
+  void open_menu_entry(GtkWidget* menu_button, const std::string& text) {
     click(menu_button);
     GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
-    GtkWidget* entry = nullptr;
-    ASSERT_TRUE(run_until([&] { return (entry = shown_label(popover, text)) != nullptr; }))
+    menu_entry = nullptr;
+    ASSERT_TRUE(run_until([&] { return (menu_entry = shown_label(popover, text)) != nullptr; }))
         << "no menu entry " << text;
-    click(entry);
   }
 
   void reset_cities() {
-    choose_from_menu(w().header.menu_button.get(), tr("settings.reset"));
+    open_menu_entry(w().header.menu_button.get(), tr("settings.reset"));
+    ASSERT_FALSE(HasFailure());
+    click(menu_entry);
     ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w().reset.confirm.get()); }));
     click(w().reset.confirm.get());
     ASSERT_TRUE(run_until([&] { return w().reset_undo.has_value(); }));
   }
 
-  // The reset toast's button.
+  // The reset notice's Undo button: the one place that knows how to find it.
   GtkWidget* undo_button() {
     GtkWidget* label = nullptr;
     EXPECT_TRUE(
@@ -213,12 +340,16 @@ class FocusGuardTest : public WindowFixture {
   }
 
   std::map<guint, std::size_t> releases_;  // by key
+  std::optional<FocusPath> path_;
 };
 
 struct GoneCase {
   const char* name;
   AppState (*state)();
-  // Drives the window until the focused control has gone.
+  // What the person does before: the focus may move about freely here.
+  void (*prepare)(FocusGuardTest&);
+  // The one action that takes the focused control away, driven until it
+  // has gone.
   void (*go)(FocusGuardTest&);
   // Where the focus is then.
   GtkWidget* (*focus)(MainWindow&);
@@ -226,11 +357,19 @@ struct GoneCase {
 
 GtkWidget* add_city_button(MainWindow& w) { return w.header.add_button.get(); }
 GtkWidget* rows_list(MainWindow& w) { return w.rows.rows_box.get(); }
+void nothing(FocusGuardTest&) {}
+void select_an_hour(FocusGuardTest& t) { t.select_an_hour(); }
+void escape_the_selection(FocusGuardTest& t) { t.escape_the_selection(); }
+void reset_cities(FocusGuardTest& t) { t.reset_cities(); }
+void remove_first_row(FocusGuardTest& t) {
+  const std::size_t count = t.w().engine.state.cities.size();
+  click(t.w().rows.rows[0].remove.get());
+  ASSERT_TRUE(run_until([&] { return t.w().engine.state.cities.size() == count - 1; }));
+}
 
 const GoneCase kGoneCases[] = {
-    {"SelectionClearedByItsButton", six_cities,
+    {"SelectionClearedByItsButton", six_cities, select_an_hour,
      [](FocusGuardTest& t) {
-       t.select_an_hour();
        click(t.w().selection_bar.clear_button.get());
        ASSERT_TRUE(run_until([&] { return !t.w().engine.selection; }));
      },
@@ -240,51 +379,45 @@ const GoneCase kGoneCases[] = {
        t.select_an_hour();
        t.open_copy_menu();
        t.escape_until([&] { return !t.shows(t.w().copy_menu.popover.get()); });
-       t.escape_the_selection();
      },
-     add_city_button},
+     escape_the_selection, add_city_button},
     {"CopyButtonThenEscape", six_cities,
      [](FocusGuardTest& t) {
        t.select_an_hour();
        click(t.w().selection_bar.copy_button.get());
        ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
-       t.escape_the_selection();
      },
-     add_city_button},
+     escape_the_selection, add_city_button},
     {"TimeAnswerThenCopyButtonThenEscape", six_cities,
      [](FocusGuardTest& t) {
        t.ask_for_time("3pm tokyo");
        click(t.w().selection_bar.copy_button.get());
        ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
-       t.escape_the_selection();
      },
-     add_city_button},
+     escape_the_selection, add_city_button},
     {"CopyFormatChosenByKeysThenEscape", six_cities,
      [](FocusGuardTest& t) {
        t.select_an_hour();
        t.open_copy_menu();
        t.keys({"Down", "Return"});
        ASSERT_TRUE(run_until([&] { return !t.shows(t.w().copy_menu.popover.get()); }));
-       t.escape_the_selection();
      },
-     add_city_button},
+     escape_the_selection, add_city_button},
     {"CopyKeyThenEscape", six_cities,
      [](FocusGuardTest& t) {
        t.select_an_hour();
        t.keys({"ctrl+c"});
        ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
-       t.escape_the_selection();
      },
-     add_city_button},
+     escape_the_selection, add_city_button},
     {"TemporaryRowOfATimeAnswerCleared", six_cities,
      [](FocusGuardTest& t) {
        t.ask_for_time("3pm madrid");
        ASSERT_TRUE(t.w().engine.pending);
        // Where the person's Tab would take it.
        ASSERT_TRUE(gtk_widget_grab_focus(t.w().rows.rows.back().keep_button.get()));
-       t.escape_until([&] { return !t.w().engine.pending; });
      },
-     rows_list},
+     [](FocusGuardTest& t) { t.escape_until([&] { return !t.w().engine.pending; }); }, rows_list},
     {"TagFormClosedByEscape", six_cities,
      [](FocusGuardTest& t) {
        click(t.w().rows.rows[1].tag_add.get());
@@ -293,6 +426,8 @@ const GoneCase kGoneCases[] = {
          return row.tag_entry && t.focus_within(row.tag_entry.get());
        }));
        t.type("ab");
+     },
+     [](FocusGuardTest& t) {
        t.escape_until([&] { return !gtk_widget_get_visible(t.w().rows.rows[1].tag_form.get()); });
      },
      [](MainWindow& w) { return w.rows.rows[1].tag_add.get(); }},
@@ -304,67 +439,84 @@ const GoneCase kGoneCases[] = {
        // The first Escape empties the field, the second closes the popover.
        t.escape_until(
            [&] { return *gtk_editable_get_text(GTK_EDITABLE(t.w().search.entry.get())) == 0; });
-       t.escape_until([&] { return !t.shows(t.w().search.popover.get()); });
      },
+     [](FocusGuardTest& t) { t.escape_until([&] { return !t.shows(t.w().search.popover.get()); }); },
      add_city_button},
     {"AddCityPopoverClosedByAClickAway", six_cities,
      [](FocusGuardTest& t) {
        click(t.w().header.add_button.get());
        ASSERT_TRUE(run_until([&] { return t.focus_within(t.w().search.entry.get()); }));
+     },
+     [](FocusGuardTest& t) {
        click(find_widget(t.w().window.get(), [](GtkWidget* w) { return TAVIMOREN_IS_LOGO(w); }));
        ASSERT_TRUE(run_until([&] { return !t.shows(t.w().search.popover.get()); }));
      },
      add_city_button},
-    {"ResetThenUndo", six_cities,
+    {"ResetThenUndo", six_cities, reset_cities,
      [](FocusGuardTest& t) {
-       t.reset_cities();
        click(t.undo_button());
        t.wait_for_undo_done();
      },
      // Where the closed confirmation left it: a click does not focus the
-     // toast's button.
+     // notice's button.
      [](MainWindow& w) { return w.header.menu_button.get(); }},
     {"ResetThenUndoByKeys", six_cities,
      [](FocusGuardTest& t) {
        t.reset_cities();
        // Where the person's Tab would take the focus.
        ASSERT_TRUE(gtk_widget_grab_focus(t.undo_button()));
+     },
+     [](FocusGuardTest& t) {
        t.keys({"Return"});
        t.wait_for_undo_done();
      },
      add_city_button},
-    {"ResetLeftToTimeOut", six_cities,
+    {"ResetLeftToTimeOut", six_cities, reset_cities,
      [](FocusGuardTest& t) {
-       t.reset_cities();
        t.advance_clock(5000);
        ASSERT_TRUE(run_until([&] { return !t.w().reset_undo; }));
      },
      [](MainWindow& w) { return w.header.menu_button.get(); }},
     {"LanguageChanged", six_cities,
      [](FocusGuardTest& t) {
-       const Language& language = another_language();
-       t.choose_from_menu(t.w().header.lang_button.get(), language.file.language.name);
-       ASSERT_TRUE(run_until([&] { return t.w().engine.state.lang == language.code(); }));
+       t.open_menu_entry(t.w().header.lang_button.get(), another_language().file.language.name);
+     },
+     [](FocusGuardTest& t) {
+       click(t.menu_entry);
+       ASSERT_TRUE(
+           run_until([&] { return t.w().engine.state.lang == another_language().code(); }));
      },
      [](MainWindow& w) { return w.header.lang_button.get(); }},
-    {"MadeHome", six_cities,
+    {"MadeHome", six_cities, nothing,
      [](FocusGuardTest& t) {
        click(t.w().rows.rows[3].make_home.get());
        ASSERT_TRUE(run_until([&] { return t.w().engine.state.home == 3; }));
      },
      [](MainWindow& w) { return w.rows.rows[3].tag_add.get(); }},
-    {"Removed", six_cities,
+    {"Removed", six_cities, nothing,
      [](FocusGuardTest& t) {
        click(t.w().rows.rows[4].remove.get());
        ASSERT_TRUE(run_until([&] { return t.w().engine.state.cities.size() == 5; }));
      },
      rows_list},
-    {"OneOfTwoCopiesOfACityRemoved", berlin_twice,
+    {"OneOfTwoCopiesOfACityRemoved", berlin_twice, nothing, remove_first_row, rows_list},
+    // The empty page replaces the rows while the remove button is focused:
+    // the row's other controls go with it.
+    {"LastCityRemoved", one_city, nothing, remove_first_row, add_city_button},
+    {"TagAddedByReturn", six_cities,
      [](FocusGuardTest& t) {
-       click(t.w().rows.rows[0].remove.get());
-       ASSERT_TRUE(run_until([&] { return t.w().engine.state.cities.size() == 5; }));
+       click(t.w().rows.rows[2].tag_add.get());
+       ASSERT_TRUE(run_until([&] {
+         const RowWidgets& row = t.w().rows.rows[2];
+         return row.tag_entry && t.focus_within(row.tag_entry.get());
+       }));
+       t.type("ab");
      },
-     rows_list},
+     [](FocusGuardTest& t) {
+       t.press_and_wait("Return");
+       ASSERT_TRUE(run_until([&] { return t.w().engine.state.cities[2].tags.size() == 1; }));
+     },
+     [](MainWindow& w) { return w.rows.rows[2].tag_add.get(); }},
 };
 
 class FocusGoneTest : public FocusGuardTest,
@@ -373,13 +525,17 @@ class FocusGoneTest : public FocusGuardTest,
 TEST_P(FocusGoneTest, TheKeyThenChangesNothingSaved) {
   const auto& [gone, key] = GetParam();
   MainWindow& win = open_focused(gone.state());
+  gone.prepare(*this);
+  ASSERT_FALSE(HasFailure());
+  follow_focus();
   gone.go(*this);
   ASSERT_FALSE(HasFailure());
   GtkWidget* expected = gone.focus(win);
-  EXPECT_TRUE(focus_within(expected)) << "the focus is on " << focus_description();
+  EXPECT_TRUE(focus_on(expected)) << "the focus is on " << focus_description();
   const Kept before = kept();
 
   press_and_wait(key);
+  EXPECT_THAT(focus_path_faults(), ::testing::IsEmpty());
   const Kept after = kept();
   EXPECT_EQ(after.cities, before.cities);
   EXPECT_EQ(after.home, before.home);

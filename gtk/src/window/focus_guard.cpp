@@ -3,27 +3,14 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <utility>
 
 #include "lib/gobject_ptr.hpp"
 #include "lib/signals.hpp"
 #include "window/main_window.hpp"
-#include "window/row_focus.hpp"
 
 namespace tav {
 namespace {
-
-// The focused control and the places its focus goes to once it goes away,
-// noted when it took the focus: by the time it goes, its popover may be
-// gone and its row out of the list.
-struct FocusWatch {
-  std::unique_ptr<WeakObject> control;
-  gulong unmap_handler = 0;
-  std::unique_ptr<WeakObject> popover;      // holding the control
-  std::unique_ptr<WeakObject> opener;       // of that popover
-  std::unique_ptr<WeakObject> row_tag_add;  // of the row holding the control
-};
-
-using FocusWatchPtr = std::shared_ptr<FocusWatch>;
 
 std::unique_ptr<WeakObject> weak_to(GtkWidget* widget) {
   return widget != nullptr ? std::make_unique<WeakObject>(widget) : nullptr;
@@ -51,71 +38,105 @@ GtkWidget* popover_opener(const MainWindow& w, GtkWidget* popover) {
   return nullptr;
 }
 
-GtkWidget* row_tag_add(const MainWindow& w, GtkWidget* control) {
-  for (const RowWidgets& row : w.rows.rows) {
-    if (gtk_widget_is_ancestor(control, row.row.get())) return row.tag_add.get();
+// Shows now and is not inside something on its way out: the toolkit clears
+// a container's mapped flag before it unmaps the children one by one, so a
+// later sibling of a control going away still reads as mapped by itself.
+bool stays_shown(const MainWindow& w, GtkWidget* widget) {
+  if (widget == nullptr || gtk_widget_get_root(widget) != GTK_ROOT(w.window.get())) return false;
+  for (GtkWidget* up = widget; up != nullptr; up = gtk_widget_get_parent(up)) {
+    if (!gtk_widget_get_visible(up) || !gtk_widget_get_mapped(up)) return false;
   }
-  return nullptr;
+  return true;
 }
 
-bool shows(const MainWindow& w, GtkWidget* widget) {
-  return widget != nullptr && gtk_widget_is_drawable(widget) &&
-         gtk_widget_get_root(widget) == GTK_ROOT(w.window.get());
+GtkWidget* focused(const MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
+
+bool take_focus(MainWindow& w, GtkWidget* target) {
+  if (!stays_shown(w, target)) return false;
+  if (target == w.rows.rows_box.get()) return focus_rows_list(w.rows);
+  return gtk_widget_grab_focus(target);
 }
 
 // A closing popover is hidden before its content is unmapped; a popover
 // whose button goes away goes with it.
-bool stays_open(GtkWidget* popover) {
-  GtkWidget* parent = gtk_widget_get_parent(popover);
-  return gtk_widget_get_visible(popover) && gtk_widget_get_mapped(popover) &&
-         (parent == nullptr || gtk_widget_get_mapped(parent));
+bool keeps_focus_inside(MainWindow& w, GtkWidget* popover) {
+  if (popover == nullptr || !stays_shown(w, popover) ||
+      !gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD)) {
+    return false;
+  }
+  return stays_shown(w, focused(w));
 }
 
+}  // namespace
+
+FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control) {
+  FocusOrigin origin;
+  origin.control = weak_to(control);
+  if (GtkWidget* popover = enclosing_popover(control)) {
+    origin.popover = weak_to(popover);
+    origin.opener = weak_to(popover_opener(w, popover));
+  }
+  origin.row = row_control_of(w.rows, control);
+  return origin;
+}
+
+std::optional<FocusOrigin> focus_in_rows(const MainWindow& w) {
+  GtkWidget* focus = focused(w);
+  if (!row_control_of(w.rows, focus)) return std::nullopt;
+  return focus_origin(w, focus);
+}
+
+void settle_focus(MainWindow& w, const FocusOrigin& origin) {
+  // Held here: once the focus moves, the watch notes a new origin.
+  const GObjectPtr<GtkWidget> control = strong(origin.control);
+  const GObjectPtr<GtkWidget> popover = strong(origin.popover);
+  const GObjectPtr<GtkWidget> opener = strong(origin.opener);
+  const std::optional<RowFocus> row = origin.row;
+  // Nothing to choose once the focus has moved on, nor while the whole
+  // window goes.
+  if (!control || focused(w) != control.get() || !gtk_widget_get_mapped(w.window.get())) return;
+  if (keeps_focus_inside(w, popover.get())) return;
+  GtkWidget* add_city = w.header.add_button.get();
+  GtkWidget* rows_list = w.rows.rows_box.get();
+  GtkWidget* same = row ? same_row_control(w.rows, *row) : nullptr;
+  GtkWidget* tag_add = row ? same_row_tag_add(w.rows, *row) : nullptr;
+  for (GtkWidget* target :
+       {opener.get(), same, tag_add, row ? rows_list : add_city, row ? add_city : rows_list}) {
+    if (take_focus(w, target)) return;
+  }
+}
+
+namespace {
+
+struct FocusWatch {
+  std::shared_ptr<const FocusOrigin> origin;
+  gulong unmap_handler = 0;
+};
+
+using FocusWatchPtr = std::shared_ptr<FocusWatch>;
+
 void stop_watching(FocusWatch& watch) {
-  if (const GObjectPtr<GtkWidget> control = strong(watch.control)) {
-    if (watch.unmap_handler != 0) g_signal_handler_disconnect(control.get(), watch.unmap_handler);
+  if (watch.origin) {
+    if (const GObjectPtr<GtkWidget> control = strong(watch.origin->control)) {
+      g_signal_handler_disconnect(control.get(), watch.unmap_handler);
+    }
   }
   watch = FocusWatch{};
 }
 
-// Runs while the control is being unmapped, before the toolkit would move
-// the focus on by itself at the next frame.
-void focused_control_gone(const MainWindowPtr& window, FocusWatch& watch, GtkWidget* control) {
-  MainWindow& w = *window;
-  GtkRoot* root = GTK_ROOT(w.window.get());
-  // Nothing to choose while the whole window goes.
-  if (gtk_root_get_focus(root) != control || !gtk_widget_get_mapped(w.window.get())) return;
-  // Held here: moving the focus starts a new watch.
-  const GObjectPtr<GtkWidget> popover = strong(watch.popover);
-  const GObjectPtr<GtkWidget> opener = strong(watch.opener);
-  const GObjectPtr<GtkWidget> tag_add = strong(watch.row_tag_add);
-  // Gone from a popover that stays open: the focus stays in it.
-  if (popover && stays_open(popover.get()) &&
-      gtk_widget_child_focus(popover.get(), GTK_DIR_TAB_FORWARD)) {
-    return;
-  }
-  for (GtkWidget* target : {opener.get(), tag_add.get(), w.header.add_button.get()}) {
-    if (shows(w, target) && gtk_widget_grab_focus(target)) return;
-  }
-  focus_rows_list(w.rows);
-}
-
 void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
-  const MainWindow& w = *window;
   stop_watching(*watch);
-  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+  GtkWidget* focus = focused(*window);
   if (focus == nullptr) return;
-  watch->control = weak_to(focus);
-  if (GtkWidget* popover = enclosing_popover(focus)) {
-    watch->popover = weak_to(popover);
-    watch->opener = weak_to(popover_opener(w, popover));
-  }
-  watch->row_tag_add = weak_to(row_tag_add(w, focus));
+  watch->origin = std::make_shared<const FocusOrigin>(focus_origin(*window, focus));
   // Unmapped: hidden itself or inside something hidden, removed from the
-  // window, or in a popover that closed.
+  // window, or in a popover that closed. Runs before the toolkit would move
+  // the focus on by itself at the next frame.
   watch->unmap_handler =
-      connect_plain(focus, "unmap", weakly(window, [watch, focus](const MainWindowPtr& win) {
-                      focused_control_gone(win, *watch, focus);
+      connect_plain(focus, "unmap", weakly(window, [watch](const MainWindowPtr& win) {
+                      // Kept: moving the focus replaces the watch's origin.
+                      const std::shared_ptr<const FocusOrigin> origin = watch->origin;
+                      if (origin) settle_focus(*win, *origin);
                     }));
 }
 

@@ -1,22 +1,57 @@
 #pragma once
 // Where the keyboard focus goes when the focused control goes away without
 // the person moving it: hidden (the selection bar as the selection is
-// cleared, a tag form closed), removed (a toast's button as the toast goes),
-// or its popover closed. Left to the toolkit, the focus would move on to the
-// next focusable control it finds, often the first row's remove button,
-// where one more Return or Space removes a city with no undo. The window
-// itself puts it, in this order, on:
-//   - the control that opened the popover the focus was in, while it shows;
-//   - the tag-add button of the row the focus was in, while it shows;
-//   - the add-city button;
-//   - the rows list.
+// cleared, a tag form closed), removed (a notice's button as the notice
+// goes, a row as the rows are built anew) or its popover closed. Left to the
+// toolkit, the focus would move on to the next focusable control it finds,
+// often the first row's remove button, where one more Return or Space
+// removes a city with no undo.
+//
+// One rule decides it for every way a control goes; the first of these that
+// shows and keeps showing takes the focus:
+//   - the popover the control was in, while it stays open;
+//   - the control that opened that popover;
+//   - the same control in the row now showing the same city (after the rows
+//     are built anew), but never a remove button nor the tag form;
+//   - the tag-add button of that row, unless the control was its remove
+//     button;
+//   - for a control of a row the rows list, for any other the add-city
+//     button; then the other of the two.
 // None of these changes anything saved on Return or Space: a remove button
-// gets the focus only from the person's own Tab or click. Rebuilt rows keep
-// to the same rule (row_focus.hpp).
+// gets the focus only from the person's own Tab or click. A control inside
+// something being hidden or removed never gets it, so the focus moves once
+// and a screen reader announces one control.
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+
+#include "lib/gobject_ptr.hpp"
+#include "window/row_focus.hpp"
 #include "window/window_fwd.hpp"
 
 namespace tav {
 
+// The focused control and the places its focus may go to, noted when it
+// took the focus: by the time it goes, its popover may be gone and its row
+// out of the list.
+struct FocusOrigin {
+  std::unique_ptr<WeakObject> control;
+  std::unique_ptr<WeakObject> popover;  // holding the control
+  std::unique_ptr<WeakObject> opener;   // of that popover
+  std::optional<RowFocus> row;          // holding the control
+};
+
+FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control);
+
+// The focused control, when it lies in a city row.
+std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
+
+// The one rule above, applied while `origin`'s control still holds the
+// focus (else the focus has already moved and stays where it is).
+void settle_focus(MainWindow& w, const FocusOrigin& origin);
+
+// Applies the rule whenever the focused control is unmapped.
 void connect_focus_guard(const MainWindowPtr& window);
 
 }  // namespace tav

@@ -12,7 +12,7 @@
 #include "view/rows_view.hpp"
 #include "view/view_position.hpp"
 #include "window/main_window.hpp"
-#include "window/row_focus.hpp"
+#include "window/focus_guard.hpp"
 #include "window/row_handlers.hpp"
 #include "window/time_room.hpp"
 #include "window/widget_build.hpp"
@@ -99,8 +99,7 @@ void render_rows(const MainWindowPtr& window) {
   std::string key = row_list_key(w.engine);
   const bool rebuild = key != w.rows.list_key || view.rows.size() != w.rows.rows.size();
   // Noted before the empty page may replace the rows page.
-  const std::optional<RowFocus> focus =
-      rebuild ? take_row_focus(w.rows, GTK_ROOT(w.window.get())) : std::nullopt;
+  const std::optional<FocusOrigin> focus = rebuild ? focus_in_rows(w) : std::nullopt;
 
   gtk_widget_set_visible(w.day_bar.bar.get(), !view.rows.empty());
   if (view.rows.empty()) {
@@ -112,9 +111,12 @@ void render_rows(const MainWindowPtr& window) {
   fill_time_room(w.rows.time_room, current_language(), w.engine.state.hour12);
 
   if (rebuild) {
-    replace_rows(w.rows, build_rows(window, view.rows), row_identities(w.engine));
+    // The focus goes from the old row to the new one directly: passing
+    // through nothing or the list, a screen reader would announce both.
+    replace_rows(w.rows, build_rows(window, view.rows), row_identities(w.engine), [&] {
+      if (focus) settle_focus(w, *focus);
+    });
     w.rows.list_key = std::move(key);
-    if (focus) restore_row_focus(w.rows, *focus);
     refit_after_rebuild(window);
   }
   for (std::size_t i = 0; i < std::min(view.rows.size(), w.rows.rows.size()); ++i) {

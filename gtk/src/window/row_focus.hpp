@@ -1,12 +1,7 @@
 #pragma once
-// Keyboard focus across a rebuild of the rows. Rebuilding removes the
-// focused control with its row; left to the toolkit, the focus would move to
-// the first focusable control of the list, the first row's remove button,
-// where one more Return removes a city. Instead the focus goes back to the
-// same control of the same city, else to a harmless control of that row
-// (its tag-add button), else to the list itself. A remove button is never
-// given the focus back: it held it because it was just pressed, and a
-// second copy of the same city would be removed by the next Return.
+// Which control of which city's row holds the keyboard focus, and that
+// control again once the rows are built anew. Where the focus goes is
+// decided in one place, focus_guard.hpp; this only finds the widgets.
 #include <gtk/gtk.h>
 
 #include <cstddef>
@@ -20,26 +15,33 @@ namespace tav {
 enum class RowControl { make_home, remove, keep, tag, tag_add, tag_form, other };
 
 struct RowFocus {
-  std::size_t row = 0;  // where the city was before the rebuild
+  std::size_t row = 0;  // where the city was when the control took the focus
   std::string city;
   RowControl control = RowControl::other;
   std::string tag;  // the tag of a tag button
 };
 
-// The row control holding the focus of `root`, if any.
-std::optional<RowFocus> focused_row_control(const RowsList& list, GtkRoot* root);
+// The row control `widget` is or lies in, if any.
+std::optional<RowFocus> row_control_of(const RowsList& list, GtkWidget* widget);
 
-// Called before the rows are removed: notes the focused row control and
-// takes the focus off it, so the toolkit does not hand it on by itself, nor
-// keep the focused part of a removed row (a tag form just typed in) alive.
-std::optional<RowFocus> take_row_focus(const RowsList& list, GtkRoot* root);
+// The index of the row now showing the city, the nearest to where it was
+// when the same city shows twice.
+std::optional<std::size_t> row_of_city(const RowsList& list, const RowFocus& focus);
 
-// Called after the rows are built again.
-void restore_row_focus(const RowsList& list, const RowFocus& focus);
+// The same control in the row now showing the city, or null. Never a remove
+// button: it held the focus because it was just pressed, and the next Return
+// would remove a second copy of the same city. Never the tag form either: a
+// rebuild forgets it.
+GtkWidget* same_row_control(const RowsList& list, const RowFocus& focus);
+
+// The tag-add button of the row now showing the city, or null; null after
+// a remove button too, whose city is gone or about to go (a row still
+// showing it is another copy of it).
+GtkWidget* same_row_tag_add(const RowsList& list, const RowFocus& focus);
 
 // The list itself takes the focus; it stops being focusable once the focus
 // leaves it, so Tab does not stop on it otherwise.
-void focus_rows_list(const RowsList& list);
+bool focus_rows_list(const RowsList& list);
 void connect_rows_list_focus(const RowsList& list);
 
 }  // namespace tav

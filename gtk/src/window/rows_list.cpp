@@ -62,17 +62,18 @@ std::vector<RowIdentity> row_identities(const Engine& engine) {
   return identities;
 }
 
-void replace_rows(RowsList& list, std::vector<RowWidgets> rows,
-                  std::vector<RowIdentity> identities) {
+void replace_rows(RowsList& list, std::vector<RowWidgets> rows, std::vector<RowIdentity> identities,
+                  const std::function<void()>& before_old_go) {
   list.tag_form_row.reset();
   for (const RowWidgets& row : list.rows) {
     gtk_size_group_remove_widget(list.name_group.get(), row.column.get());
   }
   GtkWidget* box = list.rows_box.get();
-  while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_box_remove(GTK_BOX(box), child);
   for (const RowWidgets& row : rows) append(box, row.row.get());
-  list.rows = std::move(rows);
+  const std::vector<RowWidgets> old = std::exchange(list.rows, std::move(rows));
   list.identities = std::move(identities);
+  if (before_old_go) before_old_go();
+  for (const RowWidgets& row : old) gtk_box_remove(GTK_BOX(box), row.row.get());
 }
 
 void show_rows_page(const RowsList& list) {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,9 +46,11 @@ std::string row_list_key(const Engine& engine);
 // Saved cities in order, then the temporary row.
 std::vector<RowIdentity> row_identities(const Engine& engine);
 
-// Replaces the rows (and forgets the open tag form).
-void replace_rows(RowsList& list, std::vector<RowWidgets> rows,
-                  std::vector<RowIdentity> identities);
+// Replaces the rows (and forgets the open tag form). `before_old_go` runs
+// once the new rows are in the list and the old ones still show, so the
+// focus can move from an old row to a new one without passing elsewhere.
+void replace_rows(RowsList& list, std::vector<RowWidgets> rows, std::vector<RowIdentity> identities,
+                  const std::function<void()>& before_old_go = {});
 
 // The empty page's offer: its button and the city it adds.
 struct OfferedCity {

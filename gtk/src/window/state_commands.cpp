@@ -203,9 +203,11 @@ void add_tag_from_form(const MainWindowPtr& window, std::size_t row, TagKind kin
   // The entry is emptied below: keep the text first.
   const std::string text = label;
   w.rows.tag_form_row.reset();
-  if (row < w.rows.rows.size()) hide_tag_form(w.rows.rows[row]);
   // An empty label adds nothing, and the state is saved all the same.
   commit_state(window, [&](Engine& engine) { add_tag(engine.state, row, kind, text); });
+  // Hidden only now: a new tag builds the row anew, and the focus goes from
+  // the form straight to the new row, not through the old row first.
+  if (row < w.rows.rows.size()) hide_tag_form(w.rows.rows[row]);
 }
 
 void remove_tag(const MainWindowPtr& window, std::size_t row, std::size_t position) {
