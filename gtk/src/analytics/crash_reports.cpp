@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tav {
@@ -77,7 +78,14 @@ void CrashReportGuard::release() {
   client_.reset();
 }
 
-CrashReportGuard init_crash_reports() { return init_crash_reports(TAV_CRASH_DSN); }
+std::string crash_dsn_in_use(std::string_view built_in, const char* from_environment) {
+  if (!built_in.empty() || from_environment == nullptr) return std::string(built_in);
+  return from_environment;
+}
+
+CrashReportGuard init_crash_reports() {
+  return init_crash_reports(crash_dsn_in_use(TAV_CRASH_DSN, std::getenv("TAVIMOREN_CRASH_DSN")));
+}
 
 CrashReportGuard init_crash_reports(const std::string& dsn) {
   CrashClientOptions options;

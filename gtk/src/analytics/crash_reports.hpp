@@ -35,7 +35,13 @@ class CrashReportGuard {
   std::shared_ptr<CrashClient> client_;
 };
 
-// Starts the client with the built-in connection string (none: no reports),
+// The connection string reports go to: the build's own, or, in a build made
+// without one, the one in TAVIMOREN_CRASH_DSN (`from_environment`), so a
+// development build can be pointed at a local collector. A build that
+// carries a connection string never lets the environment change it.
+std::string crash_dsn_in_use(std::string_view built_in, const char* from_environment);
+
+// Starts the client with the connection string in use (none: no reports),
 // binds it to the process and puts the flushing fatal-error hook in place.
 CrashReportGuard init_crash_reports();
 CrashReportGuard init_crash_reports(const std::string& dsn);

@@ -350,6 +350,24 @@ TEST(CrashReports, NoConnectionStringSendsNothing) {
   report_use_error("Could not open the website", "x");  // must not crash without a client
 }
 
+// A build made without a connection string takes one from the environment;
+// one made with it keeps its own whatever the environment says.
+TEST(CrashReports, TheEnvironmentNamesTheServiceOnlyForABuildWithoutOne) {
+  struct Case {
+    const char* built_in;
+    const char* environment;
+    const char* in_use;
+  };
+  const char* local = "http://k@127.0.0.1:9/7";
+  const char* own = "https://k@reports.example.org/7";
+  for (const Case& c : {Case{"", nullptr, ""}, Case{"", local, local}, Case{"", "", ""},
+                        Case{own, nullptr, own}, Case{own, local, own}, Case{own, "", own}}) {
+    EXPECT_EQ(crash_dsn_in_use(c.built_in, c.environment), c.in_use)
+        << "built with \"" << c.built_in << "\", environment "
+        << (c.environment != nullptr ? c.environment : "(unset)");
+  }
+}
+
 TEST(CrashClient, FlushIsBoundedWhenTheServerNeverAnswers) {
   TestCollector collector(TestCollector::Answer::never);
   CrashClientOptions options;

@@ -1,9 +1,13 @@
 // Start-up of the real program: one instance per session, and a clean
-// failure without a display. Runs inside run-with-display's D-Bus session.
+// failure without a display that is reported. Runs inside run-with-display's
+// D-Bus session; crash reports go to a collector of the test's own.
 #include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/test_collector.hpp"
 #include "lib/gobject_ptr.hpp"
 
 namespace tav {
@@ -19,6 +24,30 @@ namespace {
 const char* program() {
   const char* path = std::getenv("TAV_PROGRAM");
   return path != nullptr ? path : "tavimoren";
+}
+
+using testing::ReceivedRequest;
+using testing::TestCollector;
+
+// Where a program started with it sends its crash reports: the test's
+// collector (the test build carries no connection string of its own).
+std::string crash_dsn_for(const TestCollector& collector) {
+  return "http://0123456789abcdef0123456789abcdef@127.0.0.1:" + std::to_string(collector.port()) +
+         "/42";
+}
+
+// The events of the crash reports that reached `collector` (each envelope is
+// a header line, an item line and the event).
+std::vector<nlohmann::json> crash_events(TestCollector& collector) {
+  std::vector<nlohmann::json> events;
+  for (const ReceivedRequest& request : collector.received()) {
+    if (request.path != "/api/42/envelope/") continue;
+    std::istringstream lines(request.body);
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(lines, line);
+    events.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return events;
 }
 
 // Starts the program with extra environment changes; standard error is kept.
@@ -100,6 +129,23 @@ void stop(GSubprocess* process) {
   }
 }
 
+// A started program, stopped when the test leaves however it leaves, so a
+// failed check leaves no instance behind to confuse the next test.
+class Running {
+ public:
+  explicit Running(GObjectPtr<GSubprocess> process) : process_(std::move(process)) {}
+  ~Running() {
+    if (process_) stop(process_.get());
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  GSubprocess* get() const { return process_.get(); }
+
+ private:
+  GObjectPtr<GSubprocess> process_;
+};
+
 constexpr const char* kAppId = "com.tavimoren.Tavimoren";
 
 // The ids of the program's windows a person can see, of one process or (with
@@ -144,47 +190,120 @@ bool instance_answers() {
   return true;
 }
 
-TEST(Startup, ASecondStartHandsItsActivationToTheFirst) {
-  auto first = start({{"SNAP", nullptr}});
+// The X windows of the screen from the top of the stack down (no window
+// manager runs: every program's window is a child of the root).
+std::vector<unsigned long> stacking_from_the_top() {
+  const char* argv[] = {"xwininfo", "-root", "-children", nullptr};
+  g_autofree char* out = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                    nullptr, &out, nullptr, nullptr, nullptr)) {
+    return {};
+  }
+  std::vector<unsigned long> ids;
+  std::istringstream lines(out != nullptr ? out : "");
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find("0x");
+    if (at != std::string::npos) ids.push_back(std::stoul(line.substr(at), nullptr, 16));
+  }
+  return ids;
+}
+
+// Whether window `upper` is stacked above window `lower` (ids as xdotool
+// prints them).
+bool stacked_above(const std::string& upper, const std::string& lower) {
+  const std::vector<unsigned long> ids = stacking_from_the_top();
+  const auto position = [&](const std::string& id) {
+    return std::find(ids.begin(), ids.end(), std::stoul(id)) - ids.begin();
+  };
+  return position(upper) < position(lower);
+}
+
+// Another program's window over the whole screen, as when the person moved
+// on to something else; it goes when the returned process ends.
+Running cover_the_screen(std::string& window) {
+  GError* error = nullptr;
+  auto cover = adopt_object(g_subprocess_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+      &error, "xmessage", "-title", "tavimoren-test-cover", "-geometry", "4000x4000+0+0", "cover",
+      nullptr));
+  EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+  g_clear_error(&error);
+  poll_until(
+      [&] {
+        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name",
+                              "^tavimoren-test-cover$", nullptr};
+        g_autofree char* out = nullptr;
+        g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                     nullptr, &out, nullptr, nullptr, nullptr);
+        window = out != nullptr ? g_strstrip(out) : "";
+        return !window.empty();
+      },
+      kPatienceSeconds);
+  return Running(std::move(cover));
+}
+
+TEST(Startup, ASecondStartBringsBackTheFirstInstancesWindow) {
+  Running first(start({{"SNAP", nullptr}}));
   wait_for_name(kAppId);
   ASSERT_TRUE(wait_for_own_window(first.get())) << "the first start never showed its window";
   const std::vector<std::string> first_windows = shown_windows(first.get());
-  auto second = start({{"SNAP", nullptr}});
+  ASSERT_EQ(first_windows.size(), 1U);
+  std::string cover_window;
+  Running cover = cover_the_screen(cover_window);
+  ASSERT_FALSE(cover_window.empty()) << "the covering window never showed";
+  ASSERT_TRUE(stacked_above(cover_window, first_windows[0]));
+
+  TestCollector collector;
+  const std::string dsn = crash_dsn_for(collector);
+  Running second(start({{"SNAP", nullptr}, {"TAVIMOREN_CRASH_DSN", dsn.c_str()}}));
   ASSERT_TRUE(wait_for_exit(second.get(), kPatienceSeconds)) << "the second start kept running";
   EXPECT_TRUE(g_subprocess_get_if_exited(second.get()));
   EXPECT_EQ(g_subprocess_get_exit_status(second.get()), 0);
   EXPECT_THAT(read_stderr(second.get()), ::testing::Not(::testing::HasSubstr("CRITICAL")));
-  // The first instance handled the activation and goes on running.
+  // A start that ended well reports no failure.
+  EXPECT_THAT(crash_events(collector), ::testing::IsEmpty());
+  // The first instance raised its window over the other program's...
+  EXPECT_TRUE(poll_until([&] { return stacked_above(first_windows[0], cover_window); },
+                         kPatienceSeconds))
+      << "the first instance's window stayed under the other program's";
+  // ...the one it had, instead of building another, and goes on running;
+  // the second start showed no window of its own.
   EXPECT_TRUE(instance_answers());
   EXPECT_NE(g_subprocess_get_identifier(first.get()), nullptr) << read_stderr(first.get());
-  // It brought back the window it had instead of building another, and the
-  // second start showed none of its own.
   EXPECT_EQ(shown_windows(first.get()), first_windows);
   EXPECT_EQ(shown_windows(), first_windows);
-  stop(first.get());
 }
 
 TEST(Startup, UnderSnapEveryStartIsItsOwnInstance) {
   // An empty value counts as present.
-  auto first = start({{"SNAP", ""}});
+  Running first(start({{"SNAP", ""}}));
   ASSERT_TRUE(wait_for_own_window(first.get())) << "the first start never showed its window";
-  auto second = start({{"SNAP", ""}});
+  Running second(start({{"SNAP", ""}}));
   // A start that handed its activation to the first would show no window of
   // its own and end.
   EXPECT_TRUE(wait_for_own_window(second.get())) << "the second start did not open its own window";
   EXPECT_NE(g_subprocess_get_identifier(second.get()), nullptr) << "the second start ended";
   EXPECT_EQ(shown_windows().size(), 2U);
   EXPECT_EQ(shown_windows(first.get()).size(), 1U);
-  stop(second.get());
-  stop(first.get());
 }
 
-TEST(Startup, WithoutADisplayTheStartFailsCleanly) {
-  auto process = start({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+TEST(Startup, WithoutADisplayTheStartFailsAndReportsIt) {
+  TestCollector collector;
+  const std::string dsn = crash_dsn_for(collector);
+  Running process(start(
+      {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"TAVIMOREN_CRASH_DSN", dsn.c_str()}}));
   ASSERT_TRUE(wait_for_exit(process.get(), kPatienceSeconds));
   ASSERT_TRUE(g_subprocess_get_if_exited(process.get()));
   EXPECT_EQ(g_subprocess_get_exit_status(process.get()), 1);
   EXPECT_THAT(read_stderr(process.get()), ::testing::HasSubstr("tavimoren: cannot open a display"));
+  // The report went out before the program ended: one, carrying what was
+  // printed.
+  const std::vector<nlohmann::json> events = crash_events(collector);
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(events[0]["message"]["formatted"],
+            "Tavimoren could not start: tavimoren: cannot open a display");
+  EXPECT_EQ(events[0]["tags"]["phase"], "start");
 }
 
 }  // namespace

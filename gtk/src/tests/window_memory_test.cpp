@@ -105,7 +105,10 @@ TEST_F(MemoryTest, RowsReplacedByTagEditsAreFreed) {
 }
 
 // A language chosen from the language menu replaces both menus; the
-// replaced popover menus, that one included, must go.
+// replaced popover menus, that one included, must go. (They go on GTK 4.8
+// whether the menus are replaced inside the click or after it: this guards
+// the freeing, not when the rebuild runs; AnOpenMenuIsReplacedOnceClosed
+// guards that.)
 TEST_F(MemoryTest, MenusReplacedByLanguageChangesAreFreed) {
   MainWindow& w = open(two_cities());
   Survivors menus;

@@ -30,30 +30,6 @@ void move_pointer(GtkWidget* widget, float x, float y) {
                std::to_string(static_cast<int>(at.y + dy))});
 }
 
-// The tooltip queries the toolkit makes of one widget, as it makes them.
-struct TooltipQueries {
-  GtkWidget* widget = nullptr;
-  std::vector<graphene_point_t> points;
-  gulong hook = 0;
-  guint signal = g_signal_lookup("query-tooltip", GTK_TYPE_WIDGET);
-
-  explicit TooltipQueries(GtkWidget* watched) : widget(watched) {
-    hook = g_signal_add_emission_hook(signal, 0, record, this, nullptr);
-  }
-  ~TooltipQueries() { g_signal_remove_emission_hook(signal, hook); }
-  TooltipQueries(const TooltipQueries&) = delete;
-  TooltipQueries& operator=(const TooltipQueries&) = delete;
-
-  static gboolean record(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
-    auto* self = static_cast<TooltipQueries*>(data);
-    if (g_value_get_object(&values[0]) == self->widget) {
-      self->points.push_back(GRAPHENE_POINT_INIT(static_cast<float>(g_value_get_int(&values[1])),
-                                                 static_cast<float>(g_value_get_int(&values[2]))));
-    }
-    return TRUE;
-  }
-};
-
 // The middle of `child` in `parent`'s coordinates.
 graphene_point_t middle_of(GtkWidget* child, GtkWidget* parent) {
   graphene_rect_t bounds;
@@ -88,8 +64,9 @@ using StartupWindowTest = WindowFixture;
 
 TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
   MainWindow& w = open(default_state("Europe/Berlin"));
-  GtkWidget* strip = w.rows.rows[1].strip.get();
-  auto* tile_strip = w.rows.rows[1].tile_strip();
+  const RowWidgets& row = w.rows.rows[1];
+  GtkWidget* strip = row.strip.get();
+  auto* tile_strip = row.tile_strip();
   const std::vector<GtkWidget*> tiles = strip_tiles(tile_strip);
   ASSERT_GE(tiles.size(), 4u);
   // Tiles of visible hours: the front tiles may lie left of the view.
@@ -100,27 +77,23 @@ TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
   }
   ASSERT_GE(visible.size(), 3u);
 
-  TooltipQueries queries(strip);
   for (GtkWidget* tile : {visible[1], visible[2]}) {
-    const std::size_t asked_before = queries.points.size();
+    // The pointer rests on the city's name first, where no tooltip shows.
+    const graphene_point_t name = middle_of(row.name.get(), row.name.get());
+    move_pointer(row.name.get(), name.x, name.y);
+    run_until([&] { return shown_tooltip(w.window.get()).empty(); });
+    ASSERT_EQ(shown_tooltip(w.window.get()), "");
+    // One motion onto the tile, then the pointer stays still.
     const graphene_point_t target = middle_of(tile, strip);
     move_pointer(strip, target.x, target.y);
-    run_until([&] { return queries.points.size() > asked_before; });
-    ASSERT_GT(queries.points.size(), asked_before) << "no tooltip query over the tile";
-    const graphene_point_t asked = queries.points.back();
-    const std::string text = strip_tooltip_at(tile_strip, asked.x, asked.y);
-    ASSERT_FALSE(text.empty());
     // The tile's label: the city, then the tile's hour.
     const auto index =
         static_cast<std::size_t>(std::find(tiles.begin(), tiles.end(), tile) - tiles.begin());
     const std::string number = gtk_label_get_text(GTK_LABEL(strip_tile_number(tile_strip, index)));
-    EXPECT_THAT(text, ::testing::StartsWith(w.engine.state.cities[1].name + ": " + number + ":"));
-    // The toolkit asks whatever the strip answers; what counts is the text
-    // shown. Leaving the last tile's area hides the tooltip until the pointer
-    // moves again, as a hand on the mouse always does.
-    move_pointer(strip, target.x + 1, target.y + 1);
-    run_until([&] { return shown_tooltip(w.window.get()) == text; });
-    EXPECT_EQ(shown_tooltip(w.window.get()), text);
+    const std::string label = strip_tooltip_at(tile_strip, target.x, target.y);
+    EXPECT_THAT(label, ::testing::StartsWith(w.engine.state.cities[1].name + ": " + number + ":"));
+    EXPECT_TRUE(run_until([&] { return shown_tooltip(w.window.get()) == label; }))
+        << "shown: \"" << shown_tooltip(w.window.get()) << "\"";
     EXPECT_EQ(gtk_widget_get_tooltip_text(tile), nullptr);
   }
   EXPECT_NE(strip_tooltip_at(tile_strip, middle_of(visible[1], strip).x, 30),
