@@ -84,7 +84,9 @@ std::string crash_dsn_in_use(std::string_view built_in, const char* from_environ
 }
 
 CrashReportGuard init_crash_reports() {
-  return init_crash_reports(crash_dsn_in_use(TAV_CRASH_DSN, std::getenv("TAVIMOREN_CRASH_DSN")));
+  const char* from_environment =
+      TAV_CRASH_DSN_FROM_ENVIRONMENT ? std::getenv("TAVIMOREN_CRASH_DSN") : nullptr;
+  return init_crash_reports(crash_dsn_in_use(TAV_CRASH_DSN, from_environment));
 }
 
 CrashReportGuard init_crash_reports(const std::string& dsn) {

@@ -36,9 +36,10 @@ class CrashReportGuard {
 };
 
 // The connection string reports go to: the build's own, or, in a build made
-// without one, the one in TAVIMOREN_CRASH_DSN (`from_environment`), so a
-// development build can be pointed at a local collector. A build that
-// carries a connection string never lets the environment change it.
+// without one, the one in TAVIMOREN_CRASH_DSN (`from_environment`), so the
+// start-up tests can point the program at a local collector. Only builds
+// set up with crash_dsn_from_environment read the variable at all, and a
+// build that carries a connection string never lets it change that.
 std::string crash_dsn_in_use(std::string_view built_in, const char* from_environment);
 
 // Starts the client with the connection string in use (none: no reports),
