@@ -201,7 +201,8 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
     settle();
     std::vector<std::string> names;
     for (const AccessibleNode& node : tree_->walk()) {
-      if (node.role == "list item" && node.trail.find("search box") != std::string::npos)
+      // The add-city popover is the only one open.
+      if (node.role == "list item" && node.trail.find("GtkPopover") != std::string::npos)
         names.push_back(node.name);
     }
     const std::vector<GtkWidget*>& shown = w.search_results.shown;
