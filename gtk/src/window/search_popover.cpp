@@ -58,9 +58,9 @@ void forward_typing_to_field(GtkWidget* list, GtkWidget* entry) {
         if (!field || !gtk_widget_get_mapped(field.get())) return FALSE;
         GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(field.get()));
         if (text == nullptr || !GTK_IS_TEXT(text)) return FALSE;
-        // The field takes the focus first, where the person left its cursor
-        // (focusing it the usual way would select its whole text, and the key
-        // would replace it), so an input method composes in the field.
+        // The field takes the focus first, with its cursor where the person
+        // left it and nothing selected for the key to replace, so an input
+        // method composes in the field.
         gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
         return gtk_event_controller_key_forward(GTK_EVENT_CONTROLLER_KEY(keys), GTK_WIDGET(text));
       });
