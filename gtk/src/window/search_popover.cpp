@@ -8,33 +8,6 @@
 namespace tav {
 namespace {
 
-bool keeps_to_list(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up:
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down:
-    case GDK_KEY_Home:
-    case GDK_KEY_KP_Home:
-    case GDK_KEY_End:
-    case GDK_KEY_KP_End:
-    case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up:
-    case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down:
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-    case GDK_KEY_Escape:
-    case GDK_KEY_Tab:
-    case GDK_KEY_KP_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_dead_key(guint keyval) {
   return (keyval >= GDK_KEY_dead_grave && keyval <= GDK_KEY_dead_greek) ||
          keyval == GDK_KEY_Multi_key;
@@ -72,10 +45,12 @@ void forward_typing_to_field(GtkWidget* list, GtkWidget* entry) {
 bool types_into_search(guint keyval, GdkModifierType state) {
   constexpr auto kShortcutModifiers =
       GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK;
-  if ((state & kShortcutModifiers) != 0 || keeps_to_list(keyval)) return false;
+  if ((state & kShortcutModifiers) != 0) return false;
   if (keyval == GDK_KEY_BackSpace || keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) {
     return true;
   }
+  // Return, Tab and Escape map to control characters, the arrows and page
+  // keys to none: they stay with the list.
   const gunichar typed = gdk_keyval_to_unicode(keyval);
   return (typed >= 0x20 && typed != 0x7f) || is_dead_key(keyval);
 }
