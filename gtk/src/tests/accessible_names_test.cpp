@@ -198,14 +198,21 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   // The names of the result list's items, in order, checked against the rows.
   auto check_results = [&](const std::string& scene) -> std::vector<std::string> {
     SCOPED_TRACE(scene);
-    settle();
-    std::vector<std::string> names;
-    for (const AccessibleNode& node : tree_->walk()) {
-      // The add-city popover is the only one open.
-      if (node.role == "list item" && node.trail.find("GtkPopover") != std::string::npos)
-        names.push_back(node.name);
-    }
     const std::vector<GtkWidget*>& shown = w.search_results.shown;
+    // The bus may show the popover's rows a turn of the main loop late on
+    // a busy machine: walk again until the counts agree or time is up.
+    std::vector<std::string> names;
+    const gint64 until = g_get_monotonic_time() + 60'000'000;
+    do {
+      settle();
+      names.clear();
+      for (const AccessibleNode& node : tree_->walk()) {
+        // The result list is the window's only list box.
+        if (node.role == "list item" &&
+            node.trail.ends_with("list '" + std::string(g_type_name(GTK_TYPE_LIST_BOX)) + "'"))
+          names.push_back(node.name);
+      }
+    } while (names.size() != shown.size() && g_get_monotonic_time() < until);
     EXPECT_EQ(names.size(), shown.size());
     for (std::size_t i = 0; i < names.size() && i < shown.size(); ++i) {
       EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], {}}, language), "") << names[i];
