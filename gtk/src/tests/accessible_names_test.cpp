@@ -165,6 +165,83 @@ TEST_P(AccessibleNamesTest, TheEmptyListsControlsAreNamedInTheLanguage) {
   EXPECT_THAT(faults_, ::testing::IsEmpty());
 }
 
+// The texts a result row shows a person, which its name must carry; the
+// zone chip, the local time and the answer's gap line are extras a screen
+// reader user can do without.
+std::vector<std::string> shown_texts(GtkWidget* row) {
+  std::vector<std::string> texts;
+  std::vector<GtkWidget*> pending{row};
+  while (!pending.empty()) {
+    GtkWidget* widget = pending.back();
+    pending.pop_back();
+    if (!gtk_widget_get_visible(widget)) continue;
+    if (GTK_IS_LABEL(widget)) {
+      const bool extra = gtk_widget_has_css_class(widget, "tz-chip") ||
+                         gtk_widget_has_css_class(widget, "r-time") ||
+                         gtk_widget_has_css_class(widget, "t-note");
+      if (!extra) texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+      pending.push_back(c);
+  }
+  return texts;
+}
+
+// The result rows of the add-city popover, announced in the interface's
+// language by what they show: the answer, the heading, the cities, the
+// "none" row; and renamed when the language changes while they show.
+TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  menu_popover(w.header.add_button);
+  std::string language = lang();
+
+  // The names of the result list's items, in order, checked against the rows.
+  auto check_results = [&](const std::string& scene) -> std::vector<std::string> {
+    SCOPED_TRACE(scene);
+    const std::vector<GtkWidget*>& shown = w.search_results.shown;
+    // The bus may show the popover's rows a turn of the main loop late on
+    // a busy machine: walk again until the counts agree or time is up.
+    std::vector<std::string> names;
+    const gint64 until = g_get_monotonic_time() + 60'000'000;
+    do {
+      settle();
+      names.clear();
+      for (const AccessibleNode& node : tree_->walk()) {
+        // The result list is the window's only list box.
+        if (node.role == "list item" &&
+            node.trail.ends_with("list '" + std::string(g_type_name(GTK_TYPE_LIST_BOX)) + "'"))
+          names.push_back(node.name);
+      }
+    } while (names.size() != shown.size() && g_get_monotonic_time() < until);
+    EXPECT_EQ(names.size(), shown.size());
+    for (std::size_t i = 0; i < names.size() && i < shown.size(); ++i) {
+      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], {}}, language), "") << names[i];
+      for (const std::string& text : shown_texts(shown[i]))
+        EXPECT_THAT(names[i], ::testing::HasSubstr(text)) << "row " << i;
+    }
+    return names;
+  };
+
+  gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "3pm tokyo");
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.search.results_list.get()); }));
+  ASSERT_GE(w.search_results.shown.size(), 3u);
+  const std::vector<std::string> before = check_results("a time answer and cities");
+  const std::string heading = gtk_label_get_text(GTK_LABEL(w.search_results.rows.heading_label.get()));
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(before[1], heading);
+
+  gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "zzzz");
+  ASSERT_EQ(check_results("no city").size(), 1u);
+
+  gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "3pm tokyo");
+  language = language == "ar" ? "en" : "ar";
+  set_language(window_, language);
+  const std::vector<std::string> after = check_results("after a language change");
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NE(after[i], before[i]) << before[i];
+  EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNamesTest, ::testing::Values("en", "ar"),
                          [](const auto& info) { return std::string(info.param); });
 

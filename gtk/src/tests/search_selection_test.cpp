@@ -1,6 +1,7 @@
 // The add-city popover, hour selection, day steps, wheel scrolling and the
 // Escape ladder on a real window, driven through the window's own
-// functions and the strips' signals.
+// functions and the strips' signals; typing on the result list, through the
+// X server with xdotool.
 #include <adwaita.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "i18n/language.hpp"
 #include "state/state.hpp"
 #include "strip/tile_strip.hpp"
+#include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "view/view_position.hpp"
 #include "window/hour_selection.hpp"
@@ -23,6 +25,7 @@
 #include "window/main_window.hpp"
 #include "window/state_commands.hpp"
 #include "window/render_rows.hpp"
+#include "window/search_popover.hpp"
 #include "window/search_results.hpp"
 #include "zone/zone.hpp"
 
@@ -211,6 +214,107 @@ TEST_F(SearchSelectionTest, KeyboardSelectionWrapsAndSkipsTheHeading) {
   EXPECT_EQ(selected_result(), -1);
   activate_selected_result(window_);  // nothing to choose: nothing happens
   EXPECT_EQ(w.engine.state.cities.size(), 3u);
+}
+
+// Letters typed while a result has the focus go on in the field, where the
+// person left it; the list's own keys keep their meaning.
+TEST_F(SearchSelectionTest, TypingOnAResultGoesOnInTheField) {
+  MainWindow& w = open();
+  GtkEditable* field = GTK_EDITABLE(w.search.entry.get());
+  auto field_reads = [&](const std::string& text) {
+    return run_until([&] { return gtk_editable_get_text(field) == text; });
+  };
+  auto focus = [&] { return gtk_root_get_focus(GTK_ROOT(w.window.get())); };
+  auto focus_on_a_result = [&] {
+    return run_until([&] {
+      GtkWidget* f = focus();
+      return f != nullptr && GTK_IS_LIST_BOX_ROW(f) &&
+             gtk_widget_is_ancestor(f, w.search.results_list.get());
+    });
+  };
+  auto first_city = [&] {
+    const std::vector<SearchResult>& results = w.search_results.results;
+    return !results.empty() && std::holds_alternative<City>(results[0])
+               ? std::get<City>(results[0]).name
+               : std::string();
+  };
+  auto xdotool = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_TRUE(run_command(args).exited_ok) << args[1];
+  };
+
+  press_keys(w.window.get(), "slash");
+  ASSERT_TRUE(run_until([&] { return gtk_widget_is_ancestor(focus(), w.search.entry.get()); }));
+  xdotool({"type", "--delay", "15", "osa"});
+  ASSERT_TRUE(field_reads("osa"));
+  xdotool({"key", "Tab", "Tab"});
+  ASSERT_TRUE(focus_on_a_result());
+
+  xdotool({"type", "--delay", "15", "ka"});
+  ASSERT_TRUE(field_reads("osaka"));
+  ASSERT_TRUE(run_until([&] { return first_city() == "Osaka"; }));
+  // The focus went with the typing, with nothing selected in the field.
+  EXPECT_TRUE(gtk_widget_is_ancestor(focus(), w.search.entry.get()));
+  EXPECT_FALSE(gtk_editable_get_selection_bounds(field, nullptr, nullptr));
+  EXPECT_EQ(gtk_editable_get_position(field), 5);
+
+  // Backspace on a result deletes in the field too.
+  xdotool({"key", "Tab", "Tab"});
+  ASSERT_TRUE(focus_on_a_result());
+  xdotool({"key", "BackSpace"});
+  ASSERT_TRUE(field_reads("osak"));
+
+  // Down moves through the results, Return chooses the one reached.
+  xdotool({"key", "Tab", "Tab"});
+  ASSERT_TRUE(focus_on_a_result());
+  ASSERT_GE(w.search_results.results.size(), 2u);
+  ASSERT_EQ(selected_result(), 0);
+  xdotool({"key", "Down"});
+  ASSERT_TRUE(run_until([&] { return selected_result() == 1; }));
+  EXPECT_STREQ(gtk_editable_get_text(field), "osak");
+  const City chosen = std::get<City>(w.search_results.results.at(1));
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(run_until([&] { return w.engine.state.cities.size() == 4; }));
+  EXPECT_EQ(w.engine.state.cities.back().name, chosen.name);
+  EXPECT_FALSE(gtk_widget_get_visible(w.search.popover.get()));
+}
+
+TEST(SearchTyping, WhichKeysOnTheResultsGoToTheField) {
+  const auto mask = [](unsigned m) { return static_cast<GdkModifierType>(m); };
+  struct Case {
+    guint keyval;
+    GdkModifierType state;
+    bool typed;
+  };
+  const Case cases[] = {
+      {GDK_KEY_a, mask(0), true},
+      {GDK_KEY_A, mask(GDK_SHIFT_MASK), true},
+      {GDK_KEY_a, mask(GDK_LOCK_MASK), true},
+      {GDK_KEY_Arabic_alef, mask(0), true},
+      {GDK_KEY_space, mask(0), true},
+      {GDK_KEY_3, mask(0), true},
+      {GDK_KEY_BackSpace, mask(0), true},
+      {GDK_KEY_Delete, mask(0), true},
+      {GDK_KEY_dead_acute, mask(0), true},
+      {GDK_KEY_Up, mask(0), false},
+      {GDK_KEY_Down, mask(0), false},
+      {GDK_KEY_KP_Down, mask(0), false},
+      {GDK_KEY_Page_Down, mask(0), false},
+      {GDK_KEY_Home, mask(0), false},
+      {GDK_KEY_Return, mask(0), false},
+      {GDK_KEY_KP_Enter, mask(0), false},
+      {GDK_KEY_Escape, mask(0), false},
+      {GDK_KEY_Tab, mask(0), false},
+      {GDK_KEY_ISO_Left_Tab, mask(GDK_SHIFT_MASK), false},
+      {GDK_KEY_Shift_L, mask(0), false},
+      {GDK_KEY_F5, mask(0), false},
+      {GDK_KEY_c, mask(GDK_CONTROL_MASK), false},
+      {GDK_KEY_w, mask(GDK_CONTROL_MASK), false},
+      {GDK_KEY_a, mask(GDK_ALT_MASK), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(types_into_search(c.keyval, c.state), c.typed) << gdk_keyval_name(c.keyval);
+  }
 }
 
 TEST_F(SearchSelectionTest, ChoosingACityAddsItOnceAndFlashesItsRow) {

@@ -20,6 +20,12 @@ void build_search_popover(SearchPopover& search);
 
 // Opening focuses the field; closing empties it, so every opening starts
 // with an empty search; "stop-search" (Escape in the field) closes it.
+// Typing while a result has the focus goes on in the field.
 void connect_search_popover(const SearchPopover& search);
+
+// Whether a key pressed on the result list is typing meant for the field:
+// a character or a deletion, with no shortcut modifier. The list keeps its
+// own keys (Up, Down, Home, End, the page keys, Return, Escape, Tab).
+bool types_into_search(guint keyval, GdkModifierType state);
 
 }  // namespace tav

@@ -97,12 +97,39 @@ void show_line(const WidgetRef& label, const std::optional<std::string>& text) {
   gtk_widget_set_visible(label.get(), text.has_value());
 }
 
-void show_answer(const SearchResultRows& rows, const QueryResult& answer) {
+// A list item is announced by its own name only, not by the labels inside
+// it: each result row is named after what it shows, in the interface's
+// language, on every rebuild so a language change renames it. A name left
+// as it was is not set again: each setting is a message on the
+// accessibility bus.
+void name_row(GtkWidget* row, std::string& spoken, std::string name) {
+  if (name == spoken) return;
+  set_accessible_label(row, name);
+  spoken = std::move(name);
+}
+
+std::string spoken_list(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!joined.empty()) joined += current_language().file.formats.listSep;
+    joined += part;
+  }
+  return joined;
+}
+
+void show_answer(SearchResultRows& rows, const QueryResult& answer) {
   set_text_if_changed(rows.answer_headline.get(), answer.headline);
   show_line(rows.answer_home, answer.home_line);
   show_line(rows.answer_gap, answer.gap_line);
   set_tooltip_if_changed(rows.answer.get(), tr("search.goTime"));
-  set_accessible_label(rows.answer.get(), answer.headline);
+  name_row(rows.answer.get(), rows.answer_spoken,
+           spoken_list({answer.headline, answer.home_line.value_or("")}));
+}
+
+void show_inert(GtkWidget* row, GtkWidget* label, std::string& spoken, const std::string& text) {
+  set_text_if_changed(label, text);
+  name_row(row, spoken, text);
 }
 
 bool is_saved(const AppState& state, const City& city) {
@@ -116,18 +143,21 @@ std::string local_time_text(std::string_view zone, Instant now, bool hour12) {
   return format_time_current(local.hour, local.minute, hour12);
 }
 
-void show_city(const CityResultRow& widgets, const City& city, const AppState& state, Instant now) {
+void show_city(CityResultRow& widgets, const City& city, const AppState& state, Instant now) {
   const std::optional<std::uint32_t> row =
       city.row <= std::numeric_limits<std::uint32_t>::max()
           ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(city.row))
           : std::nullopt;
-  set_text_if_changed(widgets.name.get(),
-                      localized_city_by_row(current_language(), row, city.name));
+  const std::string name = localized_city_by_row(current_language(), row, city.name);
+  const std::string place = city_subtitle(city);
+  const std::optional<std::string> added =
+      is_saved(state, city) ? std::optional<std::string>(tr("search.added")) : std::nullopt;
+  set_text_if_changed(widgets.name.get(), name);
   set_text_if_changed(widgets.zone.get(), zone_label(city.zone, now));
-  set_text_if_changed(widgets.place.get(), city_subtitle(city));
-  show_line(widgets.added,
-            is_saved(state, city) ? std::optional<std::string>(tr("search.added")) : std::nullopt);
+  set_text_if_changed(widgets.place.get(), place);
+  show_line(widgets.added, added);
   set_text_if_changed(widgets.time.get(), local_time_text(city.zone, now, state.hour12));
+  name_row(widgets.row.get(), widgets.spoken, spoken_list({name, place, added.value_or("")}));
 }
 
 bool is_inert(const SearchResult& result) { return std::holds_alternative<InertResult>(result); }
@@ -231,7 +261,7 @@ std::vector<std::size_t> selectable_result_rows(const std::vector<SearchResult>&
 void render_search_results(const MainWindowPtr& window) {
   MainWindow& w = *window;
   const std::string text = gtk_editable_get_text(GTK_EDITABLE(w.search.entry.get()));
-  const SearchResultRows& rows = w.search_results.rows;
+  SearchResultRows& rows = w.search_results.rows;
   std::vector<SearchResult> results;
   std::vector<GtkWidget*> shown;
   auto add = [&](GtkWidget* row, SearchResult result) {
@@ -254,12 +284,13 @@ void render_search_results(const MainWindowPtr& window) {
       show_answer(rows, *answer);
       add(rows.answer.get(), std::move(*answer));
       if (!cities.empty()) {
-        set_text_if_changed(rows.heading_label.get(), upper_text(tr("search.cities")));
+        show_inert(rows.heading.get(), rows.heading_label.get(), rows.heading_spoken,
+                   upper_text(tr("search.cities")));
         add(rows.heading.get(), InertResult{});
       }
     } else if (cities.empty()) {
-      set_text_if_changed(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(rows.none.get())),
-                          tr("search.none"));
+      show_inert(rows.none.get(), gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(rows.none.get())),
+                 rows.none_spoken, tr("search.none"));
       add(rows.none.get(), InertResult{});
     }
     for (std::size_t i = 0; i < cities.size() && i < rows.cities.size(); ++i) {

@@ -3,6 +3,7 @@
 // answers, keyboard selection, adding a city and the Escape ladder.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -34,6 +35,7 @@ struct CityResultRow {
   WidgetRef place;
   WidgetRef added;
   WidgetRef time;
+  std::string spoken;  // the row's accessible name as last given
 };
 
 // The result list's rows, built once in their one possible order (answer,
@@ -48,6 +50,10 @@ struct SearchResultRows {
   WidgetRef heading_label;
   WidgetRef none;
   std::vector<CityResultRow> cities;
+  // The accessible names last given to the answer, heading and none rows.
+  std::string answer_spoken;
+  std::string heading_spoken;
+  std::string none_spoken;
 };
 
 struct SearchResults {
