@@ -21,6 +21,9 @@ constexpr int kGap = 3;
 constexpr int kMinTile = 40;
 constexpr int kTileTop = 8;
 constexpr int kTileHeight = 48;
+constexpr int kStripHeight = 58;
+// Twelve tiles of the smallest width and the gaps between them.
+constexpr int kNaturalWidth = 12 * (kMinTile + kGap) - kGap;
 
 struct TileSlot {
   GtkWidget* tile = nullptr;  // owned by the strip as its child
@@ -104,7 +107,11 @@ void strip_measure(GtkWidget* widget, GtkOrientation orientation, int, int* mini
                    int* minimum_baseline, int* natural_baseline) {
   tav::measure_children(widget, orientation);
   const bool horizontal = orientation == GTK_ORIENTATION_HORIZONTAL;
-  tav::answer_measure(horizontal ? 169 : 58, horizontal ? 513 : 58, minimum, natural,
+  // Down to a single tile: on a small screen the strips give up width, so
+  // the window stays on the screen and the name columns keep room for every
+  // time text.
+  tav::answer_measure(horizontal ? kMinTile : kStripHeight, horizontal ? kNaturalWidth : kStripHeight,
+                      minimum, natural,
                       minimum_baseline, natural_baseline);
 }
 

@@ -3,6 +3,7 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -206,7 +207,8 @@ TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
 }
 
 // Crossing midnight turns every row's clock time into a longer span text.
-// The name columns had room for it from the start, so nothing moves: the
+// The name columns had room for it from the start, so nothing moves (on a
+// small screen the strips gave up width for that room, not the window): the
 // drag selects the hour under the pointer, and once released and laid out
 // the tile under the pointer is still the one the drag ended on, with the
 // whole span text showing. In Arabic the hours run from right to left.
@@ -237,20 +239,24 @@ TEST_P(DragAcrossMidnightTest, TheTileUnderThePointerStaysAfterTheRelease) {
   state.hour12 = true;
   state.lang = GetParam();
   MainWindow& w = open_settled(state);
+  // On a small screen the strips show as few as three tiles: the drag then
+  // runs from the hour before midnight to the hour after it.
   const std::uint32_t count = w.strips->count;
-  ASSERT_GE(count, 8u);
-  // A local midnight a little right of the middle of the strips.
+  ASSERT_GE(count, 3u);
+  const std::uint32_t dragged = std::min(count, 4u);
   const std::vector<DayMarker>& days = w.engine.timeline.days;
   ASSERT_GE(days.size(), 2u);
   const std::uint32_t midnight = static_cast<std::uint32_t>(days[1].hour);
-  set_strip_position(w.strips, midnight - count / 2);
+  const std::uint32_t from = midnight - dragged / 2;
+  const std::uint32_t to = from + dragged - 1;
+  // The dragged hours about the middle of the strips.
+  const std::uint32_t first = from - (count - dragged) / 2;
+  set_strip_position(w.strips, first);
   ASSERT_TRUE(run_until([&] {
-    return strip_eff_first(*w.strips) == midnight - count / 2 &&
-           strip_first_tile_hour(w.rows.rows[0].tile_strip()) <= midnight - 2;
+    return strip_eff_first(*w.strips) == first &&
+           strip_first_tile_hour(w.rows.rows[0].tile_strip()) <= from;
   }));
 
-  const std::uint32_t from = midnight - 2;
-  const std::uint32_t to = midnight + 1;
   const RowWidgets& row = w.rows.rows[0];
   TavimorenTileStrip* strip = row.tile_strip();
   auto tile = [&](std::uint32_t hour) {
@@ -260,6 +266,7 @@ TEST_P(DragAcrossMidnightTest, TheTileUnderThePointerStaysAfterTheRelease) {
   const int x1 = x_point(tile(to)).first;
   const int column_before = width_of(row.column);
   const int strip_before = width_of(row.strip);
+  const int window_before = width_of(w.window);
 
   move_to(x0, y);
   run_command({"xdotool", "mousedown", "1"});
@@ -282,6 +289,7 @@ TEST_P(DragAcrossMidnightTest, TheTileUnderThePointerStaysAfterTheRelease) {
   EXPECT_EQ(tile_under_pointer(strip), to);
   EXPECT_EQ(width_of(row.column), column_before);
   EXPECT_EQ(width_of(row.strip), strip_before);
+  EXPECT_EQ(width_of(w.window), window_before);
   EXPECT_EQ(w.engine.selection->end, tile_start(w.engine.timeline, to + 1));
   // Every row shows its whole span text.
   for (const RowWidgets& each : w.rows.rows) {

@@ -1,16 +1,22 @@
 // The window's size on screens of several sizes (the runner picks the
-// screen through TAV_SCREEN): the first size stays within the screen less a
-// margin, and more rows grow the window up to that limit, never beyond and
-// never smaller.
+// screen through TAV_SCREEN), in a left-to-right and a right-to-left
+// language: the first size stays within the screen less a margin, more rows
+// grow the window up to that limit, never beyond and never smaller, and at
+// that limit every text of every row still shows whole: the hour strips
+// give up width, not the window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/window_driver.hpp"
+#include "view/view_position.hpp"
 #include "window/commit.hpp"
+#include "window/render_rows.hpp"
 
 namespace tav {
 namespace {
@@ -45,7 +51,13 @@ AppState two_cities() {
   return state;
 }
 
-class FitTest : public WindowFixture {
+AppState in_language(AppState state, const char* lang) {
+  state.lang = lang;
+  state.hour12 = true;
+  return state;
+}
+
+class FitTest : public WindowFixture, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
@@ -82,8 +94,8 @@ class FitTest : public WindowFixture {
   Screen limit_;
 };
 
-TEST_F(FitTest, TheFirstSizeStaysWithinTheScreen) {
-  MainWindow& w = open(two_cities());
+TEST_P(FitTest, TheFirstSizeStaysWithinTheScreen) {
+  MainWindow& w = open(in_language(two_cities(), GetParam()));
   int default_width = 0, default_height = 0;
   gtk_window_get_default_size(GTK_WINDOW(w.window.get()), &default_width, &default_height);
   // At least 820 x 420 where the screen has room for it.
@@ -96,8 +108,8 @@ TEST_F(FitTest, TheFirstSizeStaysWithinTheScreen) {
   EXPECT_LE(height(), limit_.height);
 }
 
-TEST_F(FitTest, MoreRowsGrowTheWindowUpToTheScreenAndFewerDoNotShrinkIt) {
-  MainWindow& w = open(two_cities());
+TEST_P(FitTest, MoreRowsGrowTheWindowUpToTheScreenAndFewerDoNotShrinkIt) {
+  MainWindow& w = open(in_language(two_cities(), GetParam()));
   let_the_fitting_settle();
   const int first_height = height();
   const int first_width = width();
@@ -128,6 +140,66 @@ TEST_F(FitTest, MoreRowsGrowTheWindowUpToTheScreenAndFewerDoNotShrinkIt) {
   let_the_fitting_settle();
   EXPECT_EQ(height(), grown_height);
 }
+
+// The widest a row gets: the longest weekday ahead of the home city, both
+// kinds of tag, fourteen rows so the list's scroll bar takes its share, the
+// temporary row, and a selection across midnight, whose span texts are the
+// longest time texts. The clock stands on a Wednesday at 10:30 PM in
+// Berlin, so what the rows say is the same on every run, whatever the day
+// and hour it starts at.
+TEST_P(FitTest, AtTheLimitEveryTextOfEveryRowShowsWhole) {
+  clock_ = std::make_shared<ManualClock>(days_from_civil(2023, 9, 27) * kMsPerDay +
+                                         20 * kMsPerHour + 30 * kMsPerMinute);
+  clock_->after_each = [this] {
+    if (window_) next_frame(window_->window.get());
+  };
+  AppState state = in_language(six_cities(), GetParam());
+  state.cities[2].tags = {Tag{TagKind::Person, "Ana"}, Tag{TagKind::Team, "Ops"}};
+  const std::pair<const char*, const char*> more[] = {
+      {"Kolkata", "Asia/Kolkata"},      {"Los Angeles", "America/Los_Angeles"},
+      {"Auckland", "Pacific/Auckland"}, {"Sao Paulo", "America/Sao_Paulo"},
+      {"Dubai", "Asia/Dubai"},          {"Cairo", "Africa/Cairo"},
+      {"Kathmandu", "Asia/Kathmandu"},  {"St. John's", "America/St_Johns"}};
+  for (const auto& [name, zone] : more) state.cities.push_back(new_city_entry(name, zone));
+  MainWindow& w = open(state);
+  const std::vector<DayMarker>& days = w.engine.timeline.days;
+  ASSERT_GE(days.size(), 2u);
+  const std::int64_t midnight = days[1].hour;
+  commit_state(window_, [&](Engine& engine) {
+    engine.pending = new_city_entry("Honolulu", "Pacific/Honolulu");
+    set_selection(engine, Selection{tile_start(engine.timeline, midnight - 2),
+                                    tile_start(engine.timeline, midnight + 2), 0});
+  });
+  ASSERT_EQ(w.rows.rows.size(), 15u);
+  let_the_fitting_settle();
+
+  EXPECT_LE(width(), limit_.width);
+  EXPECT_LE(height(), limit_.height);
+  for (const RowWidgets& row : w.rows.rows) {
+    const char* city = gtk_label_get_text(GTK_LABEL(row.name.get()));
+    // Every text in the name column, the city's name included, has the
+    // room its letters take and is not shortened.
+    find_widget(row.column.get(), [&](GtkWidget* widget) {
+      if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) {
+        PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(widget));
+        int text_width = 0;
+        pango_layout_get_pixel_size(layout, &text_width, nullptr);
+        EXPECT_GE(gtk_widget_get_width(widget), text_width)
+            << city << ": " << gtk_label_get_text(GTK_LABEL(widget));
+        EXPECT_FALSE(pango_layout_is_ellipsized(layout))
+            << city << ": " << gtk_label_get_text(GTK_LABEL(widget));
+      }
+      return false;
+    });
+    EXPECT_GE(gtk_widget_get_width(row.strip.get()), 40) << city;
+  }
+  EXPECT_GE(w.strips->count, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FitTest, ::testing::Values("en", "ar"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace tav
