@@ -209,7 +209,7 @@ TEST_F(StateFileAccess, RefusedGroupClearsTheGroupBits) {
       {0660, 0600, kRejectedFile, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
+    SCOPED_TRACE(::testing::Message() << std::oct << c.before);
     const fs::path path = dir_ / "state.json";
     write_shared(path, c.existing, kOtherGroup, c.before);
     refusals = 0;
