@@ -121,9 +121,8 @@ enum class Odd {
   link_to_folder,
 };
 
-inline constexpr Odd kEveryOdd[] = {Odd::pipe,         Odd::pipe_holding_contents,
-                                    Odd::device,       Odd::link_to_device,
-                                    Odd::link_to_pipe, Odd::folder,
+inline constexpr Odd kEveryOdd[] = {Odd::pipe,           Odd::pipe_holding_contents, Odd::device,
+                                    Odd::link_to_device, Odd::link_to_pipe,          Odd::folder,
                                     Odd::link_to_folder};
 
 inline const char* odd_name(Odd odd) {

@@ -28,7 +28,8 @@ AppState two_cities() {
   return state;
 }
 
-constexpr std::string_view kOneCityFile = R"({"cities": [{"name": "Lima", "zone": "America/Lima"}]})";
+constexpr std::string_view kOneCityFile =
+    R"({"cities": [{"name": "Lima", "zone": "America/Lima"}]})";
 constexpr std::string_view kRejectedFile = R"({"cities": 1})";
 
 class StateFileAccess : public ::testing::Test {
@@ -59,8 +60,7 @@ class StateFileAccess : public ::testing::Test {
     return status;
   }
   // A file of `bytes`, its group and bits set as another user's tool would.
-  static void write_shared(const fs::path& path, std::string_view bytes, gid_t group,
-                           mode_t mode) {
+  static void write_shared(const fs::path& path, std::string_view bytes, gid_t group, mode_t mode) {
     write(path, bytes);
     ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);

@@ -155,14 +155,14 @@ TEST_F(InstallRecordFiles, TemporaryFileIsCreatedOwnerOnly) {
     SCOPED_TRACE(existing_mode);
     if (existing_mode != 0) fs::permissions(path, static_cast<fs::perms>(existing_mode));
     int created = 0;
-    write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e",
-                        WriteHooks{.created = [&created](const fs::path&, int fd) {
-                          struct stat status {};
-                          ASSERT_EQ(::fstat(fd, &status), 0);
-                          EXPECT_EQ(status.st_mode & 07777, 0600U);
-                          ++created;
-                        },
-                                   .change_group = {}});
+    WriteHooks hooks;
+    hooks.created = [&created](const fs::path&, int fd) {
+      struct stat status {};
+      ASSERT_EQ(::fstat(fd, &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0600U);
+      ++created;
+    };
+    write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e", hooks);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(static_cast<unsigned>(fs::status(path).permissions()),
               existing_mode != 0 ? existing_mode : 0644U);
