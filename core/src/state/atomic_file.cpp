@@ -48,12 +48,12 @@ bool is_ascii_alnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The permission bits of the file about to be replaced; absent when there is
-// none (or nothing a mode could be taken from).
-std::optional<mode_t> existing_mode(const std::filesystem::path& target) {
+// The permission bits and group of the regular file about to be replaced;
+// absent when there is none.
+std::optional<FileAccess> existing_access(const std::filesystem::path& target) {
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return status.st_mode & 0777;
+  return FileAccess{status.st_mode & 0777, status.st_gid};
 }
 
 // The process's umask, read without changing it: setting it to learn it
@@ -80,6 +80,18 @@ std::optional<mode_t> current_umask() {
 mode_t new_file_mode() {
   const std::optional<mode_t> mask = current_umask();
   return mask ? 0666 & ~*mask : 0600;
+}
+
+// The final bits of a written temporary file, after it was given `access`'s
+// group where it has another one. A refused group leaves the file in the
+// creator's group, whose members must not gain what the old group had.
+mode_t settle_group(int fd, const FileAccess& access, const WriteHooks& hooks) {
+  struct stat status {};
+  if (!access.group || (::fstat(fd, &status) == 0 && status.st_gid == *access.group))
+    return access.mode;
+  const int changed =
+      hooks.change_group ? hooks.change_group(fd, *access.group) : ::fchown(fd, -1, *access.group);
+  return changed == 0 ? access.mode : access.mode & ~static_cast<mode_t>(S_IRWXG);
 }
 
 bool older_than(const struct stat& status, std::chrono::seconds min_age) {
@@ -113,6 +125,25 @@ std::size_t remove_stale_in(const std::filesystem::path& folder, std::string_vie
   return removed;
 }
 
+// Where the chain of symbolic links from `path` ends (which need not exist).
+std::filesystem::path link_target(const std::filesystem::path& path, std::error_code& error) {
+  error.clear();
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    const std::filesystem::file_status status = std::filesystem::symlink_status(current, error);
+    if (error == std::errc::no_such_file_or_directory) {
+      error.clear();
+      return current;
+    }
+    if (error || !std::filesystem::is_symlink(status)) return current;
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return current;
+}
+
 }  // namespace
 
 bool is_temporary_name_of(std::string_view entry, std::string_view file_name) {
@@ -132,29 +163,21 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& path,
                                      std::chrono::seconds min_age) {
   std::size_t removed = remove_stale_in(path.parent_path(), path.filename().native(), min_age);
   std::error_code error;
-  const std::filesystem::path target = link_target(path, error);
+  const std::filesystem::path target = file_to_replace(path, error);
   if (!error && target != path &&
       (target.parent_path() != path.parent_path() || target.filename() != path.filename()))
     removed += remove_stale_in(target.parent_path(), target.filename().native(), min_age);
   return removed;
 }
 
-std::filesystem::path link_target(const std::filesystem::path& path, std::error_code& error) {
-  error.clear();
-  std::filesystem::path current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    const std::filesystem::file_status status = std::filesystem::symlink_status(current, error);
-    if (error == std::errc::no_such_file_or_directory) {
-      error.clear();
-      return current;
-    }
-    if (error || !std::filesystem::is_symlink(status)) return current;
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return current;
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-  return current;
+std::filesystem::path file_to_replace(const std::filesystem::path& path, std::error_code& error) {
+  const std::filesystem::path target = link_target(path, error);
+  if (error || target == path) return target;
+  // A link to a pipe or a device must not be written through, and a link
+  // to a folder cannot be: the link gives way to a regular file instead.
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return path;
+  return target;
 }
 
 // Created owner-only, then written, then given its final bits, then flushed:
@@ -162,12 +185,14 @@ std::filesystem::path link_target(const std::filesystem::path& path, std::error_
 // The flush matters too: a rename that follows must never publish a file
 // whose data is not yet stored.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      std::optional<mode_t> mode, const TemporaryCreated& created) {
+                                      const std::optional<FileAccess>& access,
+                                      const WriteHooks& hooks) {
   std::error_code error;
-  const std::filesystem::path target = link_target(path, error);
+  const std::filesystem::path target = file_to_replace(path, error);
   if (error) return error;
-  if (!mode) mode = existing_mode(target);
-  if (!mode) mode = new_file_mode();
+  std::optional<FileAccess> wanted = access;
+  if (!wanted) wanted = existing_access(target);
+  if (!wanted) wanted = FileAccess{new_file_mode(), std::nullopt};
 
   // "state.json" gets e.g. "state.json.tmp-Xa3k9Q" beside it; the exclusive
   // create never opens an existing file or follows a link.
@@ -176,10 +201,11 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
   temporary.append(kTemporaryRandomChars, 'X');
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return last_error();
-  if (created) created(temporary, fd);
+  if (hooks.created) hooks.created(temporary, fd);
   error = write_all(fd, bytes);
-  // fchmod is not narrowed by the umask, so the bits come through exactly.
-  if (!error && ::fchmod(fd, *mode) != 0) error = last_error();
+  // The group before the bits: fchmod is not narrowed by the umask, so the
+  // bits come through exactly, and a change of group cannot clear them.
+  if (!error && ::fchmod(fd, settle_group(fd, *wanted, hooks)) != 0) error = last_error();
   if (!error && ::fsync(fd) != 0) error = last_error();
   if (::close(fd) != 0 && !error) error = last_error();
   if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = last_error();

@@ -95,7 +95,14 @@ std::string_view tag_kind_text(TagKind kind);             // "person", "team"
 // "tavimoren/state.json". Nothing is created or checked.
 std::filesystem::path state_path();
 
-// The checked state, or absent when the file cannot be used for any reason.
+// The largest state file that loads: well above any file a save writes
+// (100,000 cities with tags take about 11 MB), and small enough that reading
+// and checking it stays quick.
+inline constexpr std::size_t kMaxStateFileBytes = std::size_t{32} << 20;
+
+// The checked state, or absent when the file cannot be used for any reason:
+// among them anything but a regular file (a pipe or a device is never read
+// from) and a file past kMaxStateFileBytes.
 std::optional<AppState> load_state(const std::filesystem::path& path);
 
 // The same check on text already in memory.
@@ -105,12 +112,15 @@ std::optional<AppState> parse_state(std::string_view text);
 std::string serialize_state(const AppState& state);
 
 // Creates missing directories and replaces the file through
-// write_file_atomically: a symbolic link at `path` stays a link and its
-// target gets the new contents. An empty error code is success; on failure
-// the previous file is untouched. `created` sees each temporary file (the
-// backup's and the state's) right after it is created.
+// write_file_atomically: a symbolic link at `path` to a regular file stays a
+// link and its target gets the new contents; a pipe, a device or a link to
+// one gives way to a regular file. A file that does not load is first copied
+// to the backup with its bits and group; one that cannot be read, or is past
+// the size that loads, is not replaced at all. An empty error code is
+// success; on failure the previous file is untouched. `hooks` see each
+// temporary file (the backup's and the state's).
 std::error_code save_state(const AppState& state, const std::filesystem::path& path,
-                           const TemporaryCreated& created = {});
+                           const WriteHooks& hooks = {});
 
 // Where save_state keeps a rejected file: "<path>.bak".
 std::filesystem::path state_backup_path(const std::filesystem::path& path);

@@ -3,12 +3,8 @@
 #include "zone/zone.hpp"
 #include "json/strict_json.hpp"
 #include "state/atomic_file.hpp"
+#include "state/regular_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -163,48 +159,30 @@ void append_escaped(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
-struct FileBytes {
-  std::string bytes;
-  std::error_code error;  // ENOENT when there is no file
-  mode_t mode = 0600;     // the file's permission bits
-};
-
-FileBytes read_file(const std::filesystem::path& path) {
-  FileBytes result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.error = last_error();
-    return result;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) == 0) result.mode = status.st_mode & 0777;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = last_error();
-      break;
-    }
-    if (n == 0) break;
-    result.bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return result;
-}
-
 // Keeps a copy of a file that exists but does not load before it is replaced.
-std::error_code back_up_rejected_file(const std::filesystem::path& path,
-                                      const TemporaryCreated& created) {
-  FileBytes existing = read_file(path);
-  if (existing.error == std::errc::no_such_file_or_directory) return {};
-  // A file we cannot read cannot be kept either, so it must not be replaced.
-  if (existing.error) return existing.error;
+std::error_code back_up_rejected_file(const std::filesystem::path& path, const WriteHooks& hooks) {
+  const RegularFile existing = read_regular_file(path, kMaxStateFileBytes);
+  switch (existing.outcome) {
+    case ReadOutcome::missing:
+    // A pipe or a device holds no file to keep, and the save puts a regular
+    // file in its place.
+    case ReadOutcome::not_regular:
+      return {};
+    // Not a file this program wrote; too large to copy at every save, and
+    // not to be lost either, so it must not be replaced.
+    case ReadOutcome::too_large:
+      return std::make_error_code(std::errc::file_too_large);
+    // A file we cannot read cannot be kept either, so it must not be replaced.
+    case ReadOutcome::failed:
+      return existing.error;
+    case ReadOutcome::read:
+      break;
+  }
   if (existing.bytes.empty() || parse_state(existing.bytes)) return {};
-  // The copy holds what the file held, so it is no more readable than the file.
-  return write_file_atomically(state_backup_path(path), existing.bytes, existing.mode, created);
+  // The copy holds what the file held, so it is no more readable than the
+  // file: the same bits, and the same group.
+  const FileAccess access{existing.status.st_mode & 0777, existing.status.st_gid};
+  return write_file_atomically(state_backup_path(path), existing.bytes, access, hooks);
 }
 
 }  // namespace
@@ -273,8 +251,8 @@ std::optional<AppState> parse_state(std::string_view text) {
 }
 
 std::optional<AppState> load_state(const std::filesystem::path& path) {
-  FileBytes file = read_file(path);
-  if (file.error) return std::nullopt;
+  const RegularFile file = read_regular_file(path, kMaxStateFileBytes);
+  if (file.outcome != ReadOutcome::read) return std::nullopt;
   return parse_state(file.bytes);
 }
 
@@ -348,7 +326,7 @@ std::size_t remove_state_leftovers(const std::filesystem::path& path) {
 }
 
 std::error_code save_state(const AppState& state, const std::filesystem::path& path,
-                           const TemporaryCreated& created) {
+                           const WriteHooks& hooks) {
   std::error_code error;
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
@@ -357,8 +335,8 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
   }
   const std::string text = serialize_state(state);
 
-  if ((error = back_up_rejected_file(path, created))) return error;
-  return write_file_atomically(path, text, std::nullopt, created);
+  if ((error = back_up_rejected_file(path, hooks))) return error;
+  return write_file_atomically(path, text, std::nullopt, hooks);
 }
 
 }  // namespace tav

@@ -2,13 +2,11 @@
 
 #include "json/strict_json.hpp"
 #include "state/atomic_file.hpp"
+#include "state/regular_file.hpp"
 
 #include <glib.h>
 
 #include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <iterator>
 
 namespace tav {
 namespace {
@@ -87,20 +85,14 @@ std::string install_record_text(const std::string& distinct_id) {
 }
 
 InstallRecord read_install_state(const std::filesystem::path& path) {
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.bad()) return parse_install_record(content);
-    }
-  } catch (...) {
-    // Unreadable or foreign: this start counts as a new installation.
-  }
+  const RegularFile file = read_regular_file(path, kMaxInstallRecordBytes);
+  if (file.outcome == ReadOutcome::read) return parse_install_record(file.bytes);
+  // Unreadable or foreign: this start counts as a new installation.
   return {new_install_id(), std::nullopt};
 }
 
 void write_install_state(const std::filesystem::path& path, const std::string& distinct_id,
-                         const TemporaryCreated& created) {
+                         const WriteHooks& hooks) {
   try {
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
@@ -110,7 +102,7 @@ void write_install_state(const std::filesystem::path& path, const std::string& d
     // Runs once per start: the leftovers of writes killed before their rename go.
     remove_stale_temporaries(path);
     // A record that cannot be written waits for the next start.
-    (void)write_file_atomically(path, text, std::nullopt, created);
+    (void)write_file_atomically(path, text, std::nullopt, hooks);
   } catch (...) {
     // The identifier chosen for this run is still used; the record waits for the next start.
   }

@@ -3,6 +3,7 @@
 // and the version of the last start, kept beside the state file.
 #include "state/atomic_file.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,8 +16,12 @@ struct InstallRecord {
   std::optional<std::string> previous_version;
 };
 
+// The largest record that is read: the one written is about 70 bytes.
+inline constexpr std::size_t kMaxInstallRecordBytes = 64 * 1024;
+
 // A missing, unreadable or foreign record gives a new identifier and no
-// previous version.
+// previous version; so does anything but a regular file (a pipe or a device
+// is never read from) and a file past kMaxInstallRecordBytes.
 InstallRecord read_install_state(const std::filesystem::path& path);
 
 // The record held in a text: the stored identifier and version when the id
@@ -27,10 +32,11 @@ InstallRecord parse_install_record(std::string_view text);
 std::string install_record_text(const std::string& distinct_id);
 
 // Writes {"id":…,"version":"<program version>"} through a temporary file and
-// a rename, so a crash mid-write leaves the old record whole. Errors are ignored.
-// `created` sees the temporary file right after it is created.
+// a rename (write_file_atomically: the old record's bits and group are kept),
+// so a crash mid-write leaves the old record whole. Errors are ignored.
+// `hooks` see the temporary file.
 void write_install_state(const std::filesystem::path& path, const std::string& distinct_id,
-                         const TemporaryCreated& created = {});
+                         const WriteHooks& hooks = {});
 
 // "install.json" beside the state file.
 std::filesystem::path install_record_path(const std::filesystem::path& state_file);

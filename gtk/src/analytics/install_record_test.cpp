@@ -1,8 +1,13 @@
 #include "install_record.hpp"
 
+#include "state/odd_files_test_support.hpp"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -150,18 +155,90 @@ TEST_F(InstallRecordFiles, TemporaryFileIsCreatedOwnerOnly) {
     SCOPED_TRACE(existing_mode);
     if (existing_mode != 0) fs::permissions(path, static_cast<fs::perms>(existing_mode));
     int created = 0;
-    write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e",
-                        [&created](const fs::path&, int fd) {
-                          struct stat status {};
-                          ASSERT_EQ(::fstat(fd, &status), 0);
-                          EXPECT_EQ(status.st_mode & 07777, 0600U);
-                          ++created;
-                        });
+    WriteHooks hooks;
+    hooks.created = [&created](const fs::path&, int fd) {
+      struct stat status {};
+      ASSERT_EQ(::fstat(fd, &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0600U);
+      ++created;
+    };
+    write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e", hooks);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(static_cast<unsigned>(fs::status(path).permissions()),
               existing_mode != 0 ? existing_mode : 0644U);
   }
   ::umask(umask);
+}
+
+constexpr const char* kKnownRecord =
+    R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","version":"0.1.1"})";
+
+// A pipe at the name once kept the program waiting in open at every start.
+TEST_F(InstallRecordFiles, AnythingButARegularFileCountsAsNoRecordWithoutBlocking) {
+  odd_files::OddFiles odd;
+  for (const odd_files::Odd kind : odd_files::kEveryOdd) {
+    SCOPED_TRACE(odd_files::odd_name(kind));
+    const fs::path path = dir_ / odd_files::odd_name(kind) / "install.json";
+    fs::create_directory(path.parent_path());
+    const auto release = odd.make(kind, path, kKnownRecord);
+    if (!release) {
+      EXPECT_NE(::geteuid(), 0U) << "only a device needs root";
+      continue;
+    }
+    InstallRecord record;
+    EXPECT_TRUE(odd_files::ends_in_time([&] { record = read_install_state(path); }, *release));
+    EXPECT_TRUE(looks_like_new_id(record.distinct_id)) << record.distinct_id;
+    EXPECT_FALSE(record.previous_version);
+
+    if (kind == odd_files::Odd::folder) continue;  // cannot give way to a file
+    EXPECT_TRUE(odd_files::ends_in_time(
+        [&] { write_install_state(path, "0f8fad5b-d9cb-469f-a165-70867728950e"); }, *release));
+    EXPECT_TRUE(odd_files::is_regular_not_link(path));
+    EXPECT_EQ(read_install_state(path).distinct_id, "0f8fad5b-d9cb-469f-a165-70867728950e");
+  }
+}
+
+TEST_F(InstallRecordFiles, RecordPastTheSizeCapCountsAsNoRecord) {
+  std::string at_cap = kKnownRecord;
+  at_cap.resize(kMaxInstallRecordBytes, ' ');
+  EXPECT_EQ(read_install_state(write_record(at_cap)).previous_version, "0.1.1");
+  const InstallRecord past = read_install_state(write_record(at_cap + " "));
+  EXPECT_TRUE(looks_like_new_id(past.distinct_id)) << past.distinct_id;
+  EXPECT_FALSE(past.previous_version);
+}
+
+// The record identifies the installation: it stays readable by the group it
+// was given and no other, and where that group is refused by none.
+TEST_F(InstallRecordFiles, RewriteKeepsTheGroupOrClearsTheGroupBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "moving a file to another group needs root";
+  constexpr gid_t kOtherGroup = 2000;
+  const fs::path path = dir_ / "install.json";
+  const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  auto shared_record = [&] {
+    write_record(kKnownRecord);
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kOtherGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  };
+  auto status = [&path] {
+    struct stat result {};
+    EXPECT_EQ(::stat(path.c_str(), &result), 0);
+    return result;
+  };
+
+  shared_record();
+  write_install_state(path, id);
+  EXPECT_EQ(status().st_gid, kOtherGroup);
+  EXPECT_EQ(status().st_mode & 07777, 0640U);
+
+  shared_record();
+  WriteHooks refusing;
+  refusing.change_group = [](int, gid_t) {
+    errno = EPERM;
+    return -1;
+  };
+  write_install_state(path, id, refusing);
+  EXPECT_EQ(status().st_mode & 07777, 0600U);
+  EXPECT_EQ(read_install_state(path).distinct_id, id);
 }
 
 TEST(InstallRecordPath, SitsBesideTheStateFile) {
