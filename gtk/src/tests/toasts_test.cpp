@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copy/copy_text.hpp"
@@ -69,22 +70,28 @@ class NoticeWidgetsWatch {
     while (!pending.empty()) {
       GtkWidget* widget = pending.back();
       pending.pop_back();
-      if (seen_.insert(widget).second) weak_.push_back(std::make_unique<WeakObject>(widget));
+      if (seen_.insert(widget).second)
+        weak_.emplace_back(std::string(G_OBJECT_TYPE_NAME(widget)) + " '" +
+                               (GTK_IS_LABEL(widget) ? gtk_label_get_text(GTK_LABEL(widget)) : "") +
+                               "'",
+                           std::make_unique<WeakObject>(widget));
       for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
         pending.push_back(c);
     }
   }
-  std::size_t freed() const {
-    std::size_t count = 0;
-    for (const auto& weak : weak_) count += weak->get<GObject>() == nullptr ? 1 : 0;
-    return count;
+  // The widgets freed since they were noted (type and text).
+  std::vector<std::string> freed() const {
+    std::vector<std::string> widgets;
+    for (const auto& [widget, weak] : weak_)
+      if (weak->get<GObject>() == nullptr) widgets.push_back(widget);
+    return widgets;
   }
   std::size_t notices() const { return notices_.size(); }
 
  private:
   std::set<GtkWidget*> notices_;
   std::set<GtkWidget*> seen_;
-  std::vector<std::unique_ptr<WeakObject>> weak_;
+  std::vector<std::pair<std::string, std::unique_ptr<WeakObject>>> weak_;
 };
 
 class ToastsTest : public WindowFixture {
@@ -175,7 +182,7 @@ class ToastsTest : public WindowFixture {
   // The bar was never freed nor replaced: every notice showed in the one
   // bar built with the window.
   void expect_one_notice_bar() {
-    EXPECT_EQ(watch_.freed(), 0u) << "a widget that showed a notice was freed";
+    EXPECT_THAT(watch_.freed(), ::testing::IsEmpty()) << "widgets that showed a notice were freed";
     EXPECT_LE(watch_.notices(), 1u) << "notices shown by more than one widget";
     EXPECT_EQ(toast_on_screen(*window_), window_->notices.bar.pill.get());
   }
@@ -387,7 +394,7 @@ TEST_F(ToastsTest, QuickCallsInAnyOrderKeepOneNoticeOnScreen) {
   ::testing::internal::GetCapturedStderr();
   wait_for_the_bar_to_rest();
   EXPECT_FALSE(gtk_widget_get_mapped(w.notices.bar.pill.get()));
-  EXPECT_EQ(watch_.freed(), 0u);
+  EXPECT_THAT(watch_.freed(), ::testing::IsEmpty());
   EXPECT_EQ(watch_.notices(), 1u);
 }
 
