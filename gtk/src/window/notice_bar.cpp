@@ -9,7 +9,10 @@ namespace {
 // As long as the toolkit's own toasts take to slide.
 constexpr guint kSlideMs = 200;
 
+// A click leaves the focus where it was, as on the toolkit's toasts: the
+// bar's buttons come and go under the person's work.
 GtkWidget* flat_button(GtkWidget* button) {
+  gtk_widget_set_focus_on_click(button, FALSE);
   gtk_widget_add_css_class(button, "flat");
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
   return button;
