@@ -257,7 +257,21 @@ popover.copy-menu .cm-preview:dir(rtl) {
   margin-right: 22px;
 }
 
-/* Toast after copying */
+/* The window's notice: a dark pill near the bottom, as the toolkit's toasts */
+.notice {
+  margin: 12px 12px 24px 12px;
+  padding: 6px 6px 6px 12px;
+  border-radius: 150px;
+  background-color: rgba(0, 0, 0, 0.8);
+  color: #ffffff;
+  box-shadow: 0 2px 6px rgba(0, 0, 0, 0.2);
+}
+.notice:dir(rtl) {
+  padding: 6px 12px 6px 6px;
+}
+.notice > button.flat {
+  color: #ffffff;
+}
 .copy-toast {
   font-weight: 600;
 }

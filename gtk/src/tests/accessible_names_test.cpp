@@ -40,6 +40,10 @@ std::string name_fault(const AccessibleNode& node, const std::string& lang) {
   // The toolkit falls back on a type name ("GtkMenuButton") for a control
   // it finds no name for.
   if (g_type_from_name(name.c_str()) != 0) return "a type name for a name";
+  // A label and a description (or two labels) that say the same.
+  const std::size_t half = name.size() / 2;
+  if (name.size() % 2 == 1 && name[half] == ' ' && name.compare(0, half, name, half + 1) == 0)
+    return "the same words twice";
   // Each language is listed under its own name in every interface language.
   for (const Language* language : languages()) {
     if (name == language->file.language.name) return {};
@@ -152,6 +156,11 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheWindowAndItsPopoversIsNamedInTheLan
   open_popover(w.reset.popover.get());
   check("reset popover");
   close_popover(w.reset.popover.get());
+
+  // The notice after a reset, with its Undo and close buttons.
+  reset_cities_confirmed(window_);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.notices.bar.undo.get()); }));
+  check("reset notice");
 
   EXPECT_THAT(faults_, ::testing::IsEmpty());
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -452,7 +453,9 @@ TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
   const fs::path blocker = dir_ / "blocker";
   std::ofstream(blocker) << "x";
   w.save_path = blocker / "state.json";
-  auto notice = [&] { return find_label(w.toasts.get(), tr("settings.saveFailed")); };
+  auto notice = [&] {
+    return find_label(w.notices.bar.pill.get(), tr("settings.saveFailed"));
+  };
 
   ::testing::internal::CaptureStderr();
   choose_from_menu(w.header.menu_button.get(), tr("clock.24Long"));
@@ -467,13 +470,12 @@ TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
   // Long past the short notices' end, and past a copy notice coming and going.
   advance(10'000);
   EXPECT_NE(notice(), nullptr);
-  ASSERT_EQ(w.toast.kind, NoticeKind::save_failed);
-  const AdwToast* shown = w.toast.toast.get();
+  ASSERT_EQ(w.notices.shown, NoticeKind::save_failed);
   ::testing::internal::CaptureStderr();
   choose_from_menu(w.header.menu_button.get(), tr("theme.dark"));
   ASSERT_TRUE(run_until([&] { return w.engine.state.theme == Theme::dark; }));
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(w.toast.toast.get(), shown) << "one notice for every failed save";
+  EXPECT_EQ(w.notices.shown, NoticeKind::save_failed) << "one notice for every failed save";
   advance(10'000);
   EXPECT_NE(notice(), nullptr);
 
@@ -483,7 +485,7 @@ TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
   ASSERT_TRUE(run_until([&] { return w.engine.state.hour12; }));
   EXPECT_TRUE(parse_state(read_file(w.save_path))->hour12);
   EXPECT_TRUE(run_until([&] { return notice() == nullptr; })) << "the notice stayed";
-  EXPECT_FALSE(w.toast.save_failed);
+  EXPECT_FALSE(w.notices.save_failed);
 
   // Saving fails again; this time the user closes the notice.
   std::ofstream(dir_ / "blocker2") << "x";
@@ -495,14 +497,14 @@ TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
   ASSERT_TRUE(run_until([&] { return notice() != nullptr; }));
   GtkWidget* close = nullptr;
   ASSERT_TRUE(run_until([&] {
-    close = find_widget(w.toasts.get(), [](GtkWidget* b) {
+    close = find_widget(w.notices.bar.pill.get(), [](GtkWidget* b) {
       return GTK_IS_BUTTON(b) && gtk_widget_get_mapped(b) &&
              g_strcmp0(gtk_button_get_icon_name(GTK_BUTTON(b)), "window-close-symbolic") == 0;
     });
     return close != nullptr;
   })) << "the notice has no close button";
   click(close);
-  EXPECT_TRUE(run_until([&] { return notice() == nullptr && !w.toast.save_failed; }));
+  EXPECT_TRUE(run_until([&] { return notice() == nullptr && !w.notices.save_failed; }));
 }
 
 // ---- reset with undo ----------------------------------------------------
@@ -518,7 +520,7 @@ TEST_F(CommandsTest, ResetThenUndoWithThePointerGivesBackTheSameFile) {
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.reset.confirm.get()); }));
   EXPECT_TRUE(gtk_widget_has_focus(w.reset.cancel.get()));
   click(w.reset.confirm.get());
-  ASSERT_TRUE(run_until([&] { return w.reset_undo.has_value(); }));
+  ASSERT_TRUE(run_until([&] { return w.notices.reset_undo.has_value(); }));
   EXPECT_FALSE(gtk_widget_get_visible(w.reset.popover.get()));
 
   AppState reset = state;
@@ -532,11 +534,12 @@ TEST_F(CommandsTest, ResetThenUndoWithThePointerGivesBackTheSameFile) {
   EXPECT_EQ(static_cast<std::int64_t>(strip_eff_first(*w.strips)), now.hour - 1);
 
   GtkWidget* undo = nullptr;
-  ASSERT_TRUE(run_until([&] { return (undo = find_label(w.toasts.get(), tr("settings.undo"))); }));
+  ASSERT_TRUE(run_until(
+      [&] { return (undo = find_label(w.notices.bar.pill.get(), tr("settings.undo"))); }));
   click(undo);
   ASSERT_TRUE(run_until([&] { return read_file(state_file()) == before; }))
       << read_file(state_file());
-  EXPECT_FALSE(w.reset_undo);
+  EXPECT_FALSE(w.notices.reset_undo);
   EXPECT_EQ(w.rows.rows.size(), state.cities.size());
 }
 
@@ -546,11 +549,11 @@ TEST_F(CommandsTest, OnlyTheLatestResetCanBeUndoneAndOnlyWhileItsToastShows) {
   MainWindow& w = open(state);
 
   reset_cities_confirmed(window_);
-  const auto first_toast = share_object(w.toast.toast.get());  // kept: compared below
+  const std::uint64_t first_reset = w.notices.bar_reset;
   remove_city_row(window_, 5);  // something to tell the defaults apart from what is undone
   const AppState between = w.engine.state;
   reset_cities_confirmed(window_);
-  EXPECT_NE(w.toast.toast.get(), first_toast.get()) << "each reset says so in a notice of its own";
+  EXPECT_EQ(w.notices.bar_reset, first_reset + 1) << "each reset says so in a notice of its own";
   undo_reset(window_);
   // What the second reset took out, not the cities from before the first.
   EXPECT_EQ(w.engine.state, between);
@@ -561,10 +564,10 @@ TEST_F(CommandsTest, OnlyTheLatestResetCanBeUndoneAndOnlyWhileItsToastShows) {
   reset_cities_confirmed(window_);
   const std::string reset_bytes = read_file(state_file());
   advance(4999);
-  ASSERT_TRUE(w.reset_undo);
-  EXPECT_TRUE(find_label(w.toasts.get(), tr("settings.undo")));
+  ASSERT_TRUE(w.notices.reset_undo);
+  EXPECT_TRUE(find_label(w.notices.bar.pill.get(), tr("settings.undo")));
   advance(1);
-  EXPECT_FALSE(w.reset_undo);
+  EXPECT_FALSE(w.notices.reset_undo);
   undo_reset(window_);
   EXPECT_EQ(read_file(state_file()), reset_bytes);
 }
@@ -719,7 +722,7 @@ TEST_F(CommandsTest, ThePlainActionsOpenWhatTheyName) {
   click(w.reset.cancel.get());
   ASSERT_TRUE(run_until([&] { return !gtk_widget_get_visible(w.reset.popover.get()); }));
   EXPECT_EQ(w.engine.state, berlin_defaults());
-  EXPECT_FALSE(w.reset_undo);
+  EXPECT_FALSE(w.notices.reset_undo);
 }
 
 // The recommendation goes to the clipboard as plain text, then "tell_friend"
@@ -892,7 +895,7 @@ TEST_F(LinkTest, ALaunchThatFailsIsWrittenToStandardErrorAndNothingShows) {
   EXPECT_TRUE(finished) << "the launch never ended";
   EXPECT_TRUE(opened().empty());
   EXPECT_THAT(printed, HasSubstr("tavimoren: could not open the website: "));
-  EXPECT_FALSE(w.toast.toast);
+  EXPECT_EQ(w.notices.shown, NoticeKind::none);
   ASSERT_FALSE(events_.events.empty());
   EXPECT_EQ(events_.events.back(),
             (std::pair<std::string, Json>{"link_clicked", {{"to", "/privacy"}}}));

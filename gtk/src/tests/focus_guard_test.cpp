@@ -293,20 +293,21 @@ class FocusGuardTest : public WindowFixture {
     click(menu_entry);
     ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w().reset.confirm.get()); }));
     click(w().reset.confirm.get());
-    ASSERT_TRUE(run_until([&] { return w().reset_undo.has_value(); }));
+    ASSERT_TRUE(run_until([&] { return w().notices.reset_undo.has_value(); }));
   }
 
   // The reset notice's Undo button: the one place that knows how to find it.
   GtkWidget* undo_button() {
     GtkWidget* label = nullptr;
-    EXPECT_TRUE(
-        run_until([&] { return (label = shown_label(w().toasts.get(), tr("settings.undo"))); }));
+    EXPECT_TRUE(run_until(
+        [&] { return (label = shown_label(w().notices.bar.pill.get(), tr("settings.undo"))); }));
     return label != nullptr ? gtk_widget_get_ancestor(label, GTK_TYPE_BUTTON) : nullptr;
   }
 
   void wait_for_undo_done() {
-    ASSERT_TRUE(run_until(
-        [&] { return !w().reset_undo && !shown_label(w().toasts.get(), tr("settings.undo")); }));
+    ASSERT_TRUE(run_until([&] {
+      return !w().notices.reset_undo && !shown_label(w().notices.bar.pill.get(), tr("settings.undo"));
+    }));
     ASSERT_EQ(w().engine.state.cities.size(), 6u);
   }
 
@@ -385,14 +386,14 @@ const GoneCase kGoneCases[] = {
      [](FocusGuardTest& t) {
        t.select_an_hour();
        click(t.w().selection_bar.copy_button.get());
-       ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
+       ASSERT_TRUE(run_until([&] { return t.w().notices.shown != NoticeKind::none; }));
      },
      escape_the_selection, add_city_button},
     {"TimeAnswerThenCopyButtonThenEscape", six_cities,
      [](FocusGuardTest& t) {
        t.ask_for_time("3pm tokyo");
        click(t.w().selection_bar.copy_button.get());
-       ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
+       ASSERT_TRUE(run_until([&] { return t.w().notices.shown != NoticeKind::none; }));
      },
      escape_the_selection, add_city_button},
     {"CopyFormatChosenByKeysThenEscape", six_cities,
@@ -407,7 +408,7 @@ const GoneCase kGoneCases[] = {
      [](FocusGuardTest& t) {
        t.select_an_hour();
        t.keys({"ctrl+c"});
-       ASSERT_TRUE(run_until([&] { return t.w().toast.toast != nullptr; }));
+       ASSERT_TRUE(run_until([&] { return t.w().notices.shown != NoticeKind::none; }));
      },
      escape_the_selection, add_city_button},
     {"TemporaryRowOfATimeAnswerCleared", six_cities,
@@ -474,7 +475,7 @@ const GoneCase kGoneCases[] = {
     {"ResetLeftToTimeOut", six_cities, reset_cities,
      [](FocusGuardTest& t) {
        t.advance_clock(5000);
-       ASSERT_TRUE(run_until([&] { return !t.w().reset_undo; }));
+       ASSERT_TRUE(run_until([&] { return !t.w().notices.reset_undo; }));
      },
      [](MainWindow& w) { return w.header.menu_button.get(); }},
     {"LanguageChanged", six_cities,

@@ -1,22 +1,31 @@
-// The window's notices on the real window: quick copies around a reset and
-// its undo, driven through the X server, and the undo notice that stays
-// while the pointer or the focus is on it. Part of this program runs again
-// with the toolkit's animations on, where a toast still sliding out is
-// what the toolkit trips over.
+// The window's notices on the real window: quick copies, resets, undos and
+// failed saves driven through the X server with the process alive and the
+// clipboard right, the one notice bar that shows them all (never freed,
+// retitled in place), and the undo notice that stays while the pointer or
+// the focus is on it. The quick sequences run again with the toolkit's
+// animations on, where the bar is still sliding while the next notice comes.
 #include <adwaita.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copy/copy_text.hpp"
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
+#include "lib/signals.hpp"
 #include "state/state.hpp"
 #include "strip/tile_strip.hpp"
 #include "tests/window_driver.hpp"
@@ -36,14 +45,78 @@ AppState two_cities() {
   return state;
 }
 
+AppState six_english_cities() {
+  AppState state = six_cities();
+  state.lang = "en";
+  return state;
+}
+
 GtkWidget* find_label(GtkWidget* root, const std::string& text) {
   return find_widget(root, [&](GtkWidget* w) {
     return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && text == gtk_label_get_text(GTK_LABEL(w));
   });
 }
 
+// Every widget that has shown a notice, and everything inside it, held
+// weakly: the window shows all its notices in one bar built with it, so
+// none of them may be freed while the window lives (freeing a notice's
+// widget while it slid is what ended the program).
+class NoticeWidgetsWatch {
+ public:
+  void note(GtkWidget* notice) {
+    if (notice == nullptr) return;
+    notices_.insert(notice);
+    std::vector<GtkWidget*> pending{notice};
+    while (!pending.empty()) {
+      GtkWidget* widget = pending.back();
+      pending.pop_back();
+      if (seen_.insert(widget).second)
+        weak_.emplace_back(std::string(G_OBJECT_TYPE_NAME(widget)) + " '" +
+                               (GTK_IS_LABEL(widget) ? gtk_label_get_text(GTK_LABEL(widget)) : "") +
+                               "'",
+                           std::make_unique<WeakObject>(widget));
+      for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        pending.push_back(c);
+    }
+  }
+  // The widgets freed since they were noted (type and text).
+  std::vector<std::string> freed() const {
+    std::vector<std::string> widgets;
+    for (const auto& [widget, weak] : weak_)
+      if (weak->get<GObject>() == nullptr) widgets.push_back(widget);
+    return widgets;
+  }
+  std::size_t notices() const { return notices_.size(); }
+
+ private:
+  std::set<GtkWidget*> notices_;
+  std::set<GtkWidget*> seen_;
+  std::vector<std::pair<std::string, std::unique_ptr<WeakObject>>> weak_;
+};
+
 class ToastsTest : public WindowFixture {
  protected:
+  void TearDown() override {
+    if (reveal_handler_ != 0) g_signal_handler_disconnect(window_->notices.bar.revealer.get(),
+                                                          reveal_handler_);
+    WindowFixture::TearDown();
+  }
+
+  // Opens the window and starts noting the notice widgets and every time
+  // the bar is told to slide out.
+  MainWindow& open_watched(AppState state) {
+    MainWindow& w = open(std::move(state));
+    reveal_handler_ =
+        connect_plain(w.notices.bar.revealer.get(), "notify::reveal-child", [this] {
+          if (!gtk_revealer_get_reveal_child(GTK_REVEALER(window_->notices.bar.revealer.get())))
+            ++slid_out_;
+        });
+    return w;
+  }
+
+  // Notes the widget showing the notice now.
+  void note_notice() { watch_.note(toast_on_screen(*window_)); }
+
   // The tile `offset` hours right of the first visible one on row `row`.
   GtkWidget* visible_tile(std::size_t row, std::uint32_t offset) {
     auto* strip = TAVIMOREN_TILE_STRIP(window_->rows.rows[row].strip.get());
@@ -54,6 +127,7 @@ class ToastsTest : public WindowFixture {
   // Main menu, "Reset cities…", "Reset", with the pointer.
   void reset_from_the_menu() {
     MainWindow& w = *window_;
+    const std::uint64_t before = w.notices.resets;
     click(w.header.menu_button.get());
     GtkWidget* popover =
         GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(w.header.menu_button.get())));
@@ -62,7 +136,8 @@ class ToastsTest : public WindowFixture {
     click(entry);
     ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.reset.confirm.get()); }));
     click(w.reset.confirm.get());
-    ASSERT_TRUE(run_until([&] { return w.reset_undo.has_value(); }));
+    ASSERT_TRUE(run_until([&] { return w.notices.resets == before + 1; }));
+    note_notice();
   }
 
   // A press on an hour tile of the home row selects that hour.
@@ -72,27 +147,44 @@ class ToastsTest : public WindowFixture {
     ASSERT_TRUE(run_until([&] { return w.engine.selection.has_value(); }));
   }
 
-  // Control+C `times` times, 50 ms apart, on the window.
-  void quick_copies(int times) {
-    give_x_focus(window_->window.get());
-    std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
-    for (int i = 0; i < times; ++i) argv.emplace_back("ctrl+c");
-    const std::size_t before = events_.named("tool_copy").size();
-    run_command(argv);
-    ASSERT_TRUE(run_until([&] {
-      return events_.named("tool_copy").size() == before + static_cast<std::size_t>(times);
-    }));
+  // What a copy of the selection puts on the clipboard now.
+  CopyText expected_copy() {
+    MainWindow& w = *window_;
+    return copy_text_with_link(w.engine, w.engine.state.copyFormat, window_now(w),
+                               english_language())
+        .value();
   }
 
-  // The clipboard holds the copy of the selection, as another program reads it.
-  // Returns that copy.
-  CopyText expect_clipboard_right() {
-    MainWindow& w = *window_;
-    const CopyText expected =
-        copy_text_with_link(w.engine, w.engine.state.copyFormat, window_now(w), english_language())
-            .value();
-    EXPECT_EQ(read_clipboard("UTF8_STRING").out, expected.text);
-    return expected;
+  // Types `keys` (xdotool's names) on the window, 50 ms apart, once the
+  // selection's copy is noted; waits for the copies among them to be made.
+  void quick_keys(const std::vector<std::string>& keys) {
+    copied_ = expected_copy();
+    give_x_focus(window_->window.get());
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "50"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    const std::size_t copies =
+        static_cast<std::size_t>(std::count(keys.begin(), keys.end(), "ctrl+c"));
+    const std::size_t before = events_.named("tool_copy").size();
+    run_command(argv);
+    ASSERT_TRUE(run_until([&] { return events_.named("tool_copy").size() == before + copies; }));
+    note_notice();
+  }
+
+  // The clipboard holds the last copy, as another program reads it, and
+  // the notice on screen says so.
+  void expect_copy_on_clipboard_and_shown() {
+    ASSERT_TRUE(copied_);
+    EXPECT_EQ(read_clipboard("UTF8_STRING").out, copied_->text);
+    EXPECT_EQ(toast_labels(*window_),
+              (std::vector<std::string>{"\u2713", copy_toast_text(copied_->cities)}));
+  }
+
+  // The bar was never freed nor replaced: every notice showed in the one
+  // bar built with the window.
+  void expect_one_notice_bar() {
+    EXPECT_THAT(watch_.freed(), ::testing::IsEmpty()) << "widgets that showed a notice were freed";
+    EXPECT_LE(watch_.notices(), 1u) << "notices shown by more than one widget";
+    EXPECT_EQ(toast_on_screen(*window_), window_->notices.bar.pill.get());
   }
 
   // Moves the pointer over the middle of `widget`, without clicking.
@@ -109,84 +201,149 @@ class ToastsTest : public WindowFixture {
                  std::to_string(y)});
   }
 
-  // Every notice that was taken down has finished sliding out.
-  void wait_for_toasts_to_settle() {
+  // The bar has finished sliding in or out.
+  void wait_for_the_bar_to_rest() {
+    GtkRevealer* revealer = GTK_REVEALER(window_->notices.bar.revealer.get());
     EXPECT_TRUE(run_until([&] {
-      int toasts = 0;
-      for (GtkWidget* c = gtk_widget_get_first_child(window_->toasts.get()); c;
-           c = gtk_widget_get_next_sibling(c)) {
-        if (g_strcmp0(gtk_widget_get_css_name(c), "toast") == 0) ++toasts;
-      }
-      return toasts <= 1;
+      return gtk_revealer_get_child_revealed(revealer) == gtk_revealer_get_reveal_child(revealer);
     }));
   }
+
+  // The Undo button of the notice on screen, once the bar has slid in.
+  GtkWidget* undo_button() {
+    wait_for_the_bar_to_rest();
+    GtkWidget* undo = window_->notices.bar.undo.get();
+    return gtk_widget_get_mapped(undo) ? undo : nullptr;
+  }
+
+  NoticeWidgetsWatch watch_;
+  int slid_out_ = 0;  // times the bar was told to slide out
+  gulong reveal_handler_ = 0;
+  std::optional<CopyText> copied_;
 };
 
-// The Undo button of the notice on screen, once it has stopped moving (with
-// animations on it slides in).
-GtkWidget* undo_button(MainWindow& w) {
-  GtkWidget* button = nullptr;
-  graphene_rect_t last{};
-  int steady = 0;
-  run_until([&] {
-    button = find_widget(w.toasts.get(), [](GtkWidget* b) {
-      return GTK_IS_BUTTON(b) && gtk_widget_get_mapped(b) &&
-             g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), tr("settings.undo").c_str()) == 0;
-    });
-    graphene_rect_t bounds{};
-    if (button == nullptr || !gtk_widget_compute_bounds(button, w.window.get(), &bounds))
-      return false;
-    steady = graphene_rect_equal(&bounds, &last) ? steady + 1 : 0;
-    last = bounds;
-    if (steady < 2) next_frame(w.window.get());
-    return steady >= 2;
-  });
-  return button;
-}
-
 // Sequences a person can make quickly: each step follows the last at once,
-// the copies 50 ms apart.
+// the keys 50 ms apart.
 struct QuickCase {
   const char* name;
-  std::vector<std::string> steps;  // "reset", "undo", "select", "copy N"
+  std::vector<std::string> steps;  // "reset", "undo", "select", "keys K..."
 };
 
 class QuickSequences : public ToastsTest, public ::testing::WithParamInterface<QuickCase> {};
 
 TEST_P(QuickSequences, KeepTheWindowAndPutTheCopyOnTheClipboard) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open_watched(six_english_cities());
   for (const std::string& step : GetParam().steps) {
     SCOPED_TRACE(step);
     if (step == "reset") {
       reset_from_the_menu();
     } else if (step == "undo") {
-      GtkWidget* undo = undo_button(w);
+      GtkWidget* undo = undo_button();
       ASSERT_NE(undo, nullptr);
       click(undo);
-      ASSERT_TRUE(run_until([&] { return !w.reset_undo; }));
+      ASSERT_TRUE(run_until([&] { return !w.notices.reset_undo; }));
     } else if (step == "select") {
       select_a_tile();
     } else {
-      quick_copies(std::stoi(step.substr(5)));
+      std::vector<std::string> keys;
+      std::istringstream words(step.substr(5));
+      for (std::string key; words >> key;) keys.push_back(key);
+      const int slid_out = slid_out_;
+      quick_keys(keys);
+      // The copies after the first retitle the notice in place: the bar
+      // never slid out between them.
+      EXPECT_EQ(slid_out_, slid_out);
     }
   }
-  wait_for_toasts_to_settle();
-  const CopyText copied = expect_clipboard_right();
-  EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", copy_toast_text(copied.cities)}));
+  wait_for_the_bar_to_rest();
+  expect_copy_on_clipboard_and_shown();
+  expect_one_notice_bar();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ToastsTest, QuickSequences,
-    ::testing::Values(QuickCase{"TwoCopiesAfterAReset", {"reset", "select", "copy 2"}},
-                      QuickCase{"ThreeCopiesAfterAReset", {"reset", "select", "copy 3"}},
-                      QuickCase{"CopyResetCopy", {"select", "copy 1", "reset", "select", "copy 1"}},
-                      QuickCase{"ResetUndoCopy", {"reset", "undo", "select", "copy 1"}}),
+    ::testing::Values(
+        QuickCase{"TwoCopiesAfterAReset", {"reset", "select", "keys ctrl+c ctrl+c"}},
+        QuickCase{"ThreeCopiesAfterAReset", {"reset", "select", "keys ctrl+c ctrl+c ctrl+c"}},
+        QuickCase{"CopyEscapeEscapeAfterAReset", {"reset", "select", "keys ctrl+c Escape Escape"}},
+        QuickCase{"CopyResetCopy", {"select", "keys ctrl+c", "reset", "select", "keys ctrl+c"}},
+        QuickCase{"ResetUndoCopy", {"reset", "undo", "select", "keys ctrl+c"}}),
     [](const ::testing::TestParamInfo<QuickCase>& info) { return info.param.name; });
 
+// A reset whose save fails, undone with the pointer once saving works
+// again: the save-failed notice comes and goes within the one click.
+TEST_F(ToastsTest, QuickUndoOfAResetWhoseSaveFailed) {
+  MainWindow& w = open_watched(six_english_cities());
+  const AppState before = w.engine.state;
+  const std::filesystem::path good = w.save_path;
+  std::ofstream(dir_ / "blocker") << "x";
+  w.save_path = dir_ / "blocker" / "state.json";
+  ::testing::internal::CaptureStderr();  // the failed save says so
+  reset_from_the_menu();
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(w.notices.save_failed);
+  w.save_path = good;
+  GtkWidget* undo = undo_button();
+  ASSERT_NE(undo, nullptr);
+  click(undo);
+  ASSERT_TRUE(run_until([&] { return !w.notices.reset_undo && !w.notices.save_failed; }));
+  EXPECT_EQ(w.engine.state.cities, before.cities);
+  EXPECT_EQ(load_state(state_file()).value().cities, before.cities);
+  wait_for_the_bar_to_rest();
+  EXPECT_EQ(toast_on_screen(w), nullptr);
+  select_a_tile();
+  quick_keys({"ctrl+c"});
+  expect_copy_on_clipboard_and_shown();
+  expect_one_notice_bar();
+}
+
+// Resets, undos, copies, shared links, clock changes, tile clicks and
+// Escapes in a random order 20 to 80 ms apart, the keys and the pointer
+// through the X server.
+TEST_F(ToastsTest, QuickRandomStepsKeepTheWindowAndTheClipboardRight) {
+  MainWindow& w = open_watched(six_english_cities());
+  std::mt19937 random(20240611);
+  const std::vector<std::string> kinds{"reset", "undo", "copy", "share", "clock", "tile", "escape"};
+  std::uniform_int_distribution<std::size_t> pick(0, kinds.size() - 1);
+  std::uniform_int_distribution<int> pause_ms(20, 80);
+  std::uniform_int_distribution<std::uint32_t> tile(1, 8);
+  const std::string x_window = std::to_string(x_window_of(w.window.get()));
+  give_x_focus(w.window.get());
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 40; ++i) {
+    const std::string& kind = kinds[pick(random)];
+    SCOPED_TRACE(std::to_string(i) + " " + kind);
+    if (kind == "reset") {
+      reset_cities_confirmed(window_);
+    } else if (kind == "undo") {
+      GtkWidget* undo = w.notices.bar.undo.get();
+      if (gtk_widget_get_mapped(undo)) click(undo);  // wherever it is on its way
+    } else if (kind == "copy") {
+      run_command({"xdotool", "key", "ctrl+c"});
+    } else if (kind == "share") {
+      copy_share_link(window_);
+    } else if (kind == "clock") {
+      set_clock(window_, !w.engine.state.hour12);
+    } else if (kind == "tile") {
+      click(visible_tile(0, tile(random)));
+    } else {
+      run_command({"xdotool", "key", "Escape"});
+    }
+    note_notice();
+    run_command({"xdotool", "sleep", "0.0" + std::to_string(pause_ms(random))});
+  }
+  ::testing::internal::GetCapturedStderr();
+  select_a_tile();
+  quick_keys({"ctrl+c"});
+  wait_for_the_bar_to_rest();
+  expect_copy_on_clipboard_and_shown();
+  expect_one_notice_bar();
+}
+
 // Every sequence of the window's own calls, back to back, with no time
-// between them for any toast to slide in or out.
+// between them for the bar to slide in or out.
 TEST_F(ToastsTest, QuickCallsInAnyOrderKeepOneNoticeOnScreen) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open_watched(two_cities());
   const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
   const std::filesystem::path good = w.save_path;
   std::ofstream(dir_ / "blocker") << "x";
@@ -221,22 +378,24 @@ TEST_F(ToastsTest, QuickCallsInAnyOrderKeepOneNoticeOnScreen) {
   for (const std::vector<std::string>& sequence : sequences) {
     for (const std::string& call : sequence) {
       calls.at(call)();
-      // The window's notice is the toast the overlay shows, and it is the
-      // newest toast there.
-      EXPECT_EQ(toast_on_screen(w) != nullptr, w.toast.toast != nullptr);
+      note_notice();
+      // The bar shows exactly the notice wanted now.
+      EXPECT_EQ(gtk_revealer_get_reveal_child(GTK_REVEALER(w.notices.bar.revealer.get())),
+                w.notices.shown != NoticeKind::none);
     }
-    wait_for_toasts_to_settle();
     // Each notice, once over, gives way to the next until none is left.
-    for (int i = 0; i < 4 && w.toast.toast; ++i) {
-      if (w.toast.save_failed && w.toast.kind == NoticeKind::save_failed) calls.at("save")();
+    for (int i = 0; i < 4 && w.notices.shown != NoticeKind::none; ++i) {
+      if (w.notices.shown == NoticeKind::save_failed) calls.at("save")();
       advance(5000);
     }
-    EXPECT_FALSE(w.toast.toast);
-    EXPECT_FALSE(w.reset_undo);
+    EXPECT_EQ(w.notices.shown, NoticeKind::none);
+    EXPECT_FALSE(w.notices.reset_undo);
   }
   ::testing::internal::GetCapturedStderr();
-  wait_for_toasts_to_settle();
-  EXPECT_EQ(toast_on_screen(w), nullptr);
+  wait_for_the_bar_to_rest();
+  EXPECT_FALSE(gtk_widget_get_mapped(w.notices.bar.pill.get()));
+  EXPECT_THAT(watch_.freed(), ::testing::IsEmpty());
+  EXPECT_EQ(watch_.notices(), 1u);
 }
 
 // The reset's notice stays while the pointer rests on Undo, however long,
@@ -245,17 +404,52 @@ TEST_F(ToastsTest, TheUndoNoticeStaysUnderThePointer) {
   AppState state = two_cities();
   MainWindow& w = open(state);
   reset_from_the_menu();
-  GtkWidget* undo = undo_button(w);
+  GtkWidget* undo = undo_button();
   ASSERT_NE(undo, nullptr);
   point_at(undo);
-  ASSERT_TRUE(run_until([&] { return w.toast.pointer_over; }));
+  ASSERT_TRUE(run_until([&] { return w.notices.pointer_over; }));
   advance(10'000);
-  EXPECT_TRUE(w.reset_undo);
-  EXPECT_EQ(undo_button(w), undo);
+  EXPECT_TRUE(w.notices.reset_undo);
+  EXPECT_EQ(undo_button(), undo);
   click(undo);
-  ASSERT_TRUE(run_until([&] { return !w.reset_undo; }));
+  ASSERT_TRUE(run_until([&] { return !w.notices.reset_undo; }));
   EXPECT_EQ(w.engine.state.cities, state.cities);
   EXPECT_EQ(load_state(state_file()).value().cities, state.cities);
+}
+
+// The undo notice that comes back, or comes up, under a pointer that does
+// not move is held as one the pointer moved onto: the toolkit tells the bar
+// nothing until the pointer moves.
+TEST_F(ToastsTest, TheUndoNoticeStaysUnderAPointerThatDoesNotMove) {
+  MainWindow& w = open(six_english_cities());
+  {
+    SCOPED_TRACE("back under the close button of the copy notice");
+    reset_from_the_menu();
+    select_a_tile();
+    quick_keys({"ctrl+c"});
+    wait_for_the_bar_to_rest();
+    click(w.notices.bar.close.get());
+    ASSERT_TRUE(run_until([&] { return w.notices.shown == NoticeKind::reset_undo; }));
+    ASSERT_TRUE(run_until([&] { return w.notices.pointer_over; }));
+    advance(10'000);
+    EXPECT_TRUE(w.notices.reset_undo);
+    EXPECT_EQ(toast_labels(w), std::vector<std::string>{tr("settings.resetDone")});
+    take_reset_undo(window_);
+  }
+  {
+    SCOPED_TRACE("up where the pointer rests");
+    quick_keys({"ctrl+c"});
+    wait_for_the_bar_to_rest();
+    point_at(w.notices.bar.title.get());
+    ASSERT_TRUE(run_until([&] { return w.notices.pointer_over; }));
+    advance(1500);  // the copy notice ends and the bar slides out from under the pointer
+    wait_for_the_bar_to_rest();
+    ASSERT_TRUE(run_until([&] { return !w.notices.pointer_over; }));
+    reset_cities_confirmed(window_);
+    ASSERT_TRUE(run_until([&] { return w.notices.pointer_over; }));
+    advance(10'000);
+    EXPECT_TRUE(w.notices.reset_undo);
+  }
 }
 
 // Once the pointer has left it (or the focus, which holds it the same way),
@@ -265,54 +459,72 @@ TEST_F(ToastsTest, TheUndoNoticeEndsFiveSecondsAfterThePointerOrTheFocusLeaves) 
   for (const bool with_focus : {false, true}) {
     SCOPED_TRACE(with_focus ? "focus" : "pointer");
     reset_from_the_menu();
-    GtkWidget* undo = undo_button(w);
+    GtkWidget* undo = undo_button();
     ASSERT_NE(undo, nullptr);
     if (with_focus) {
       gtk_widget_grab_focus(undo);
-      ASSERT_TRUE(run_until([&] { return w.toast.focus_inside; }));
+      ASSERT_TRUE(run_until([&] { return w.notices.focus_inside; }));
     } else {
       point_at(undo);
-      ASSERT_TRUE(run_until([&] { return w.toast.pointer_over; }));
+      ASSERT_TRUE(run_until([&] { return w.notices.pointer_over; }));
     }
     advance(10'000);
-    ASSERT_TRUE(w.reset_undo);
+    ASSERT_TRUE(w.notices.reset_undo);
     if (with_focus) {
       gtk_widget_grab_focus(w.header.menu_button.get());
-      ASSERT_TRUE(run_until([&] { return !w.toast.focus_inside; }));
+      ASSERT_TRUE(run_until([&] { return !w.notices.focus_inside; }));
     } else {
       point_at(w.rows.rows[0].name.get());
-      ASSERT_TRUE(run_until([&] { return !w.toast.pointer_over; }));
+      ASSERT_TRUE(run_until([&] { return !w.notices.pointer_over; }));
     }
     advance(4999);
-    EXPECT_TRUE(w.reset_undo);
-    EXPECT_NE(undo_button(w), nullptr);
+    EXPECT_TRUE(w.notices.reset_undo);
+    EXPECT_NE(undo_button(), nullptr);
     advance(1);
-    EXPECT_FALSE(w.reset_undo);
-    EXPECT_TRUE(run_until([&] { return toast_on_screen(w) == nullptr; }));
-    wait_for_toasts_to_settle();
+    EXPECT_FALSE(w.notices.reset_undo);
+    EXPECT_EQ(toast_on_screen(w), nullptr);
+    wait_for_the_bar_to_rest();
   }
 }
 
 // A short notice covers the reset's one for its 1.5 s; the reset's comes
-// back in a toast of its own and has its 5 s on screen from then on.
+// back and has its 5 s on screen from then on.
 TEST_F(ToastsTest, TheUndoNoticeComesBackAfterACopyWithItsTimeOnScreen) {
   MainWindow& w = open(two_cities());
   reset_cities_confirmed(window_);
-  const GObjectPtr<AdwToast> first = keep_object(w.toast.toast.get());
   advance(4000);
   const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
   w.engine.selection = Selection{start, start + kMsPerHour, 0};
   copy_selection(window_);
-  EXPECT_EQ(w.toast.kind, NoticeKind::short_notice);
+  EXPECT_EQ(w.notices.shown, NoticeKind::short_notice);
+  EXPECT_FALSE(gtk_widget_get_visible(w.notices.bar.undo.get()));
   advance(1500);
-  ASSERT_EQ(w.toast.kind, NoticeKind::reset_undo);
-  EXPECT_NE(w.toast.toast.get(), first.get());
-  EXPECT_NE(undo_button(w), nullptr);
+  ASSERT_EQ(w.notices.shown, NoticeKind::reset_undo);
+  EXPECT_NE(undo_button(), nullptr);
   advance(4999);
-  EXPECT_TRUE(w.reset_undo);
+  EXPECT_TRUE(w.notices.reset_undo);
   advance(1);
-  EXPECT_FALSE(w.reset_undo);
-  EXPECT_FALSE(w.toast.toast);
+  EXPECT_FALSE(w.notices.reset_undo);
+  EXPECT_EQ(w.notices.shown, NoticeKind::none);
+}
+
+// The Undo of a notice that is over, still on screen as the bar slides out,
+// undoes nothing; after a newer reset it undoes that one.
+TEST_F(ToastsTest, UndoActsOnTheResetItShows) {
+  AppState state = two_cities();
+  MainWindow& w = open(state);
+  reset_cities_confirmed(window_);
+  const AppState after_first = w.engine.state;
+  advance(5000);
+  ASSERT_EQ(w.notices.shown, NoticeKind::none);
+  g_signal_emit_by_name(w.notices.bar.undo.get(), "clicked");
+  EXPECT_EQ(w.engine.state.cities, after_first.cities);
+
+  remove_city_row(window_, 1);
+  const AppState between = w.engine.state;
+  reset_cities_confirmed(window_);
+  g_signal_emit_by_name(w.notices.bar.undo.get(), "clicked");
+  EXPECT_EQ(w.engine.state.cities, between.cities);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(CopyTest, WithoutASelectionNothingIsCopiedShownOrSent) {
   copy_selection(window_);
   pick_copy_format(window_, CopyFormat::calendar);
   EXPECT_EQ(read_clipboard("UTF8_STRING").out, "before");
-  EXPECT_FALSE(w.toast.toast);
+  EXPECT_EQ(w.notices.shown, NoticeKind::none);
   EXPECT_TRUE(events_.named("tool_copy").empty());
   // The choice of format itself is still saved.
   EXPECT_EQ(load_state(state_file()).value().copyFormat, CopyFormat::calendar);
@@ -221,30 +221,25 @@ TEST_F(CopyTest, TheMenuPreviewsEveryFormatAndMarksTheSavedOne) {
             expected_copy(CopyFormat::full, english_language()).text);
 }
 
-// A newer notice takes over the toast on screen instead of dismissing it
-// and adding another (on libadwaita 1.2 a toast dismissed while another
-// slides out could end the program), and ends 1.5 s after it came.
-TEST_F(CopyTest, ANewToastTakesOverTheOneOnScreenAndEndsOneAndAHalfSecondsLater) {
+// A newer notice retitles the notice on screen in place instead of taking
+// it down and putting up another, and ends 1.5 s after it came.
+TEST_F(CopyTest, ANewNoticeRetitlesTheOneOnScreenAndEndsOneAndAHalfSecondsLater) {
   MainWindow& w = open_with_selection();
   copy_selection(window_);
-  GObjectPtr<AdwToast> shown = keep_object(w.toast.toast.get());
-  ASSERT_TRUE(shown);
+  GtkWidget* shown = toast_on_screen(w);
+  ASSERT_NE(shown, nullptr);
   EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", "Copied for 3 cities"}));
-  bool dismissed = false;
-  g_signal_connect_swapped(shown.get(), "dismissed", G_CALLBACK(+[](bool* flag) { *flag = true; }),
-                           &dismissed);
   advance(1000);
   copy_share_link(window_);
   settle();
-  EXPECT_FALSE(dismissed);
-  EXPECT_EQ(w.toast.toast.get(), shown.get());
+  EXPECT_EQ(toast_on_screen(w), shown);
   EXPECT_EQ(toast_labels(w), (std::vector<std::string>{"\u2713", "Link copied"}));
   advance(1499);
-  EXPECT_FALSE(dismissed);
+  EXPECT_EQ(toast_on_screen(w), shown);
   advance(1);
-  EXPECT_TRUE(dismissed);
-  EXPECT_FALSE(w.toast.toast);
-  EXPECT_FALSE(w.toast.short_notice);
+  EXPECT_EQ(toast_on_screen(w), nullptr);
+  EXPECT_EQ(w.notices.shown, NoticeKind::none);
+  EXPECT_FALSE(w.notices.short_notice);
 }
 
 }  // namespace

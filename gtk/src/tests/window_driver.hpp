@@ -148,16 +148,11 @@ inline void press_keys(GtkWidget* widget, const std::string& keys) {
   run_command({"xdotool", "key", keys});
 }
 
-// The toast widget of the notice on screen: the overlay adds each toast's
-// widget after the others, some of which may still be sliding out.
+// The widget showing the notice on screen, or none while no notice shows
+// (the bar may still be sliding out).
 inline GtkWidget* toast_on_screen(const MainWindow& w) {
-  if (!w.toast.toast) return nullptr;
-  GtkWidget* last = nullptr;
-  for (GtkWidget* c = gtk_widget_get_first_child(w.toasts.get()); c;
-       c = gtk_widget_get_next_sibling(c)) {
-    if (g_strcmp0(gtk_widget_get_css_name(c), "toast") == 0) last = c;
-  }
-  return last;
+  if (w.notices.shown == NoticeKind::none) return nullptr;
+  return w.notices.bar.pill.get();
 }
 
 // The text of the notice on screen as the toast shows it: the labels of its
@@ -169,7 +164,7 @@ inline std::vector<std::string> toast_labels(const MainWindow& w) {
   while (!pending.empty()) {
     GtkWidget* widget = pending.back();
     pending.pop_back();
-    if (widget == nullptr || GTK_IS_BUTTON(widget)) continue;
+    if (widget == nullptr || GTK_IS_BUTTON(widget) || !gtk_widget_get_visible(widget)) continue;
     if (GTK_IS_LABEL(widget)) labels.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
     // Children last first, so they come off the stack in order.
     for (GtkWidget* c = gtk_widget_get_last_child(widget); c; c = gtk_widget_get_prev_sibling(c)) {

@@ -18,7 +18,7 @@
 //   time_room       the name columns' room for the widest time text
 //   city_row        one city row (built from a row view, updated in place)
 //   window_timers   minute tick, refresh and the selection report
-//   toasts          the window's notices, one at a time
+//   toasts          the window's notices, one at a time in one notice bar
 // and the window as a whole by window_build (tree and connections),
 // render_rows (model to widgets), commit (saving model changes),
 // window_texts (every interface text), window_size (fitting) and
@@ -65,7 +65,6 @@ using UsageSink = std::function<void(std::string_view event, nlohmann::ordered_j
 
 struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   WidgetRef window;
-  WidgetRef toasts;
   HeaderBar header;
   SearchPopover search;
   SearchResults search_results;
@@ -80,8 +79,7 @@ struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
   WindowFitting fitting;
-  CurrentToast toast;
-  std::optional<ResetUndo> reset_undo;  // of the latest reset, while its notice lasts
+  Notices notices;
   PointerInput pointer;
 
   void strips_laid_out() override;

@@ -177,9 +177,8 @@ void reset_cities_confirmed(const MainWindowPtr& window) {
 }
 
 void undo_reset(const MainWindowPtr& window) {
-  std::optional<ResetUndo> undo = std::exchange(window->reset_undo, std::nullopt);
+  std::optional<ResetUndo> undo = take_reset_undo(window);  // its notice goes
   if (!undo) return;
-  refresh_notices(window);  // its notice goes
   commit_state(window,
                [&undo](Engine& engine) { engine_restore_cities(engine, std::move(undo->saved)); });
 }

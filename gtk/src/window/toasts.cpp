@@ -1,14 +1,12 @@
 #include "window/toasts.hpp"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "i18n/messages.hpp"
 #include "lib/signals.hpp"
 #include "window/main_window.hpp"
 #include "window/state_commands.hpp"
-#include "window/widget_build.hpp"
+#include "window/window_timers.hpp"
 
 namespace tav {
 namespace {
@@ -17,214 +15,213 @@ constexpr guint kShortNoticeMs = 1500;
 // How long a reset can still be undone once nobody is on its notice.
 constexpr guint kResetUndoMs = 5000;
 
-GtkWidget* notice_title(const std::string& text, bool ok) {
-  GtkWidget* title = with_class(hbox(6), "copy-toast");
-  if (ok) {
-    GtkWidget* check =
-        GTK_WIDGET(g_object_new(GTK_TYPE_LABEL, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION,
-                                "label", "\u2713", nullptr));
-    append(title, with_class(check, "ok"));
-  }
-  append(title, gtk_label_new(text.c_str()));
-  return title;
-}
-
-NoticeKind wanted_notice(const MainWindow& w) {
-  if (w.toast.short_notice) return NoticeKind::short_notice;
-  if (w.reset_undo) return NoticeKind::reset_undo;
-  if (w.toast.save_failed) return NoticeKind::save_failed;
+NoticeKind wanted_notice(const Notices& n) {
+  if (n.short_notice) return NoticeKind::short_notice;
+  if (n.reset_undo) return NoticeKind::reset_undo;
+  if (n.save_failed) return NoticeKind::save_failed;
   return NoticeKind::none;
 }
 
-// The toasts' widgets in the overlay: the one on screen and any still
-// sliding out.
-std::vector<GtkWidget*> toast_widgets(GtkWidget* overlay) {
-  std::vector<GtkWidget*> widgets;
-  for (GtkWidget* c = gtk_widget_get_first_child(overlay); c; c = gtk_widget_get_next_sibling(c)) {
-    if (g_strcmp0(gtk_widget_get_css_name(c), "toast") == 0) widgets.push_back(c);
-  }
-  return widgets;
-}
-
-// No timeout of its own: the window ends it on its own clock. Normal
-// priority: were anything on screen, the toast would wait behind it
-// instead of pushing it back into the queue.
-AdwToast* new_toast(const MainWindow& w, NoticeKind kind) {
-  AdwToast* toast = adw_toast_new("");
+NoticeContent content_of(const Notices& n, NoticeKind kind) {
   switch (kind) {
     case NoticeKind::short_notice:
-      adw_toast_set_custom_title(
-          toast, notice_title(w.toast.short_notice->text, w.toast.short_notice->ok));
-      break;
+      return {n.short_notice->text, n.short_notice->ok, false};
     case NoticeKind::reset_undo:
-      adw_toast_set_title(toast, tr("settings.resetDone").c_str());
-      adw_toast_set_button_label(toast, tr("settings.undo").c_str());
-      break;
+      return {tr("settings.resetDone"), false, true};
     case NoticeKind::save_failed:
-      adw_toast_set_custom_title(toast, notice_title(tr("settings.saveFailed"), false));
-      break;
+      return {tr("settings.saveFailed"), false, false};
     case NoticeKind::none:
       break;
   }
-  adw_toast_set_timeout(toast, 0);
-  adw_toast_set_priority(toast, ADW_TOAST_PRIORITY_NORMAL);
-  return toast;
+  return {};
 }
 
 // The notice is over: what it stood for goes with it (the reset's undo
 // included).
-void end_notice(MainWindow& w, NoticeKind kind) {
+void end_notice(Notices& n, NoticeKind kind) {
   switch (kind) {
     case NoticeKind::short_notice:
-      w.toast.short_notice.reset();
+      n.short_notice.reset();
       break;
     case NoticeKind::reset_undo:
-      w.reset_undo.reset();
+      n.reset_undo.reset();
       break;
     case NoticeKind::save_failed:
-      w.toast.save_failed = false;
+      n.save_failed = false;
       break;
     case NoticeKind::none:
       break;
   }
 }
 
-bool held(const CurrentToast& t) { return t.pointer_over || t.focus_inside; }
+bool held(const Notices& n) { return n.pointer_over || n.focus_inside; }
 
 // Starts the time of the notice on screen from the beginning; the reset's
-// notice has none while someone is on it.
+// notice has none while someone is on it, the save-failed one none at all.
 void start_timer(const MainWindowPtr& window) {
-  CurrentToast& t = window->toast;
-  t.timer.cancel();
+  Notices& n = window->notices;
+  n.timer.cancel();
   guint ms = 0;
-  if (t.kind == NoticeKind::short_notice) ms = kShortNoticeMs;
-  if (t.kind == NoticeKind::reset_undo && !held(t)) ms = kResetUndoMs;
+  if (n.shown == NoticeKind::short_notice) ms = kShortNoticeMs;
+  if (n.shown == NoticeKind::reset_undo && !held(n)) ms = kResetUndoMs;
   if (ms == 0) return;
-  t.timer.start_timeout(window_clock(*window), ms, weakly(window, [](const MainWindowPtr& win) {
-                          end_notice(*win, win->toast.kind);
+  n.timer.start_timeout(window_clock(*window), ms, weakly(window, [](const MainWindowPtr& win) {
+                          end_notice(win->notices, win->notices.shown);
                           refresh_notices(win);
                         }));
 }
 
-// Forgets the toast on screen without dismissing it.
-GObjectPtr<AdwToast> forget_toast(CurrentToast& t) {
-  t.timer.cancel();
-  t.kind = NoticeKind::none;
-  t.pointer_over = false;
-  t.focus_inside = false;
-  return std::move(t.toast);
-}
-
-// Forgotten before it is dismissed: its "dismissed" handler then knows the
-// window took it down, and the notice it showed is still wanted.
-void take_down(MainWindow& w) {
-  if (GObjectPtr<AdwToast> toast = forget_toast(w.toast)) adw_toast_dismiss(toast.get());
-}
-
-void set_hold(const MainWindowPtr& window, const AdwToast* toast, bool CurrentToast::*flag,
-              bool on) {
-  CurrentToast& t = window->toast;
-  if (t.toast.get() != toast) return;  // a toast sliding out
-  const bool was_held = held(t);
-  t.*flag = on;
-  if (held(t) == was_held) return;
-  if (held(t)) {
-    t.timer.cancel();
+void set_hold(const MainWindowPtr& window, bool Notices::*flag, bool on) {
+  Notices& n = window->notices;
+  const bool was_held = held(n);
+  n.*flag = on;
+  if (held(n) == was_held || n.shown != NoticeKind::reset_undo) return;
+  if (held(n)) {
+    n.timer.cancel();
   } else {
     start_timer(window);
   }
 }
 
-// The reset's notice stays while the pointer is over it or the focus is in
-// it, as the toolkit's own timeouts do. AdwToast 1.2 does not give its
-// widget, so the widget is the toast the overlay gained by adding it.
-void watch_hold(const MainWindowPtr& window, GtkWidget* widget, const AdwToast* toast) {
-  auto watch = [&](GtkEventController* controller, bool CurrentToast::*flag) {
-    connect_plain(controller, "enter", weakly(window, [toast, flag](const MainWindowPtr& win) {
-                    set_hold(win, toast, flag, true);
-                  }));
-    connect_plain(controller, "leave", weakly(window, [toast, flag](const MainWindowPtr& win) {
-                    set_hold(win, toast, flag, false);
-                  }));
-    gtk_widget_add_controller(widget, controller);
+// Once the bar has been laid out after a change (the frame after the next),
+// the pointer counts as over it when it rests there: the toolkit sends no
+// crossing to a widget that comes up, or grows, under a still pointer.
+void check_pointer_after_layout(const MainWindowPtr& window) {
+  Notices& n = window->notices;
+  GtkWidget* overlay = n.bar.overlay.get();
+  if (n.pointer_check != 0) gtk_widget_remove_tick_callback(overlay, n.pointer_check);
+  struct Check {
+    MainWindowWeak window;
+    int frames = 0;
   };
-  watch(gtk_event_controller_motion_new(), &CurrentToast::pointer_over);
-  watch(gtk_event_controller_focus_new(), &CurrentToast::focus_inside);
+  n.pointer_check = gtk_widget_add_tick_callback(
+      overlay,
+      [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        auto* check = static_cast<Check*>(data);
+        const MainWindowPtr win = check->window.lock();
+        if (!win) return G_SOURCE_REMOVE;
+        if (++check->frames < 2) return G_SOURCE_CONTINUE;
+        win->notices.pointer_check = 0;
+        set_hold(win, &Notices::pointer_over, pointer_on_notice(win->notices.bar));
+        return G_SOURCE_REMOVE;
+      },
+      new Check{window}, [](gpointer data) { delete static_cast<Check*>(data); });
 }
 
-void put_up(const MainWindowPtr& window, NoticeKind kind) {
-  MainWindow& w = *window;
-  CurrentToast& t = w.toast;
-  AdwToast* toast = new_toast(w, kind);
-  // Compared by address only: the toast is alive while its own handler runs.
-  connect_plain(toast, "dismissed", weakly(window, [toast](const MainWindowPtr& win) {
-                  CurrentToast& current = win->toast;
-                  if (current.toast.get() != toast) return;
-                  // Closed by the user: the notice is over.
-                  const NoticeKind closed = current.kind;
-                  forget_toast(current);
-                  end_notice(*win, closed);
-                  refresh_notices(win);
-                }));
-  if (kind == NoticeKind::reset_undo) {
-    connect_plain(toast, "button-clicked",
-                  weakly(window, [](const MainWindowPtr& win) { undo_reset(win); }));
-  }
-  t.toast = keep_object(toast);
-  t.kind = kind;
-  GtkWidget* overlay = w.toasts.get();
-  const std::vector<GtkWidget*> before = toast_widgets(overlay);
-  adw_toast_overlay_add_toast(ADW_TOAST_OVERLAY(overlay), toast);
-  if (kind == NoticeKind::reset_undo) {
-    for (GtkWidget* widget : toast_widgets(overlay)) {
-      if (std::find(before.begin(), before.end(), widget) == before.end()) {
-        watch_hold(window, widget, toast);
-      }
-    }
-  }
+void show(const MainWindowPtr& window, NoticeKind kind) {
+  Notices& n = window->notices;
+  n.shown = kind;
+  n.bar_reset = kind == NoticeKind::reset_undo ? n.resets : 0;
+  set_notice_content(n.bar, content_of(n, kind));
+  set_notice_shown(n.bar, true);
   start_timer(window);
+  check_pointer_after_layout(window);
+}
+
+void on_close_clicked(const MainWindowPtr& window) {
+  Notices& n = window->notices;
+  if (n.shown == NoticeKind::none) return;  // already sliding out
+  end_notice(n, n.shown);
+  refresh_notices(window);
+}
+
+// The Undo of a reset that is no longer the latest, or whose notice is
+// over, does nothing.
+void on_undo_clicked(const MainWindowPtr& window) {
+  const Notices& n = window->notices;
+  if (n.bar_reset == 0 || n.bar_reset != n.resets || !n.reset_undo) return;
+  undo_reset(window);
+}
+
+void watch_hold(const MainWindowPtr& window, GtkEventController* controller,
+                bool Notices::*flag) {
+  auto set = [&window, controller, flag](const char* signal, bool on) {
+    connect_plain(controller, signal, weakly(window, [flag, on](const MainWindowPtr& win) {
+                    set_hold(win, flag, on);
+                  }));
+  };
+  set("enter", true);
+  set("leave", false);
+  gtk_widget_add_controller(window->notices.bar.pill.get(), controller);
 }
 
 }  // namespace
 
+GtkWidget* build_notices(MainWindow& w, GtkWidget* content) {
+  GtkWidget* overlay = build_notice_bar(w.notices.bar, content);
+  apply_notice_bar_texts(w.notices.bar);
+  return overlay;
+}
+
+void connect_notices(const MainWindowPtr& window) {
+  NoticeBar& bar = window->notices.bar;
+  connect_plain(bar.close.get(), "clicked", weakly(window, on_close_clicked));
+  connect_plain(bar.undo.get(), "clicked", weakly(window, on_undo_clicked));
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  watch_hold(window, motion, &Notices::pointer_over);
+  // A pointer moving on the bar is over it, whatever the crossings said
+  // before it changed size.
+  connect_signal<void, double, double>(
+      motion, "motion", weakly(window, [](const MainWindowPtr& win, double, double) {
+        if (!win->notices.pointer_over) set_hold(win, &Notices::pointer_over, true);
+      }));
+  watch_hold(window, gtk_event_controller_focus_new(), &Notices::focus_inside);
+  // The end of the slide in: where the bar finally lies.
+  connect_plain(bar.revealer.get(), "notify::child-revealed",
+                weakly(window, [](const MainWindowPtr& win) {
+                  GtkRevealer* revealer = GTK_REVEALER(win->notices.bar.revealer.get());
+                  if (gtk_revealer_get_child_revealed(revealer)) check_pointer_after_layout(win);
+                }));
+}
+
 void refresh_notices(const MainWindowPtr& window) {
-  const NoticeKind wanted = wanted_notice(*window);
-  if (wanted == window->toast.kind) return;
-  take_down(*window);
-  if (wanted != NoticeKind::none) put_up(window, wanted);
+  Notices& n = window->notices;
+  const NoticeKind wanted = wanted_notice(n);
+  if (wanted == NoticeKind::none) {
+    if (n.shown == NoticeKind::none) return;
+    n.shown = NoticeKind::none;
+    n.timer.cancel();
+    // The content stays as it was while the bar slides out.
+    set_notice_shown(n.bar, false);
+    return;
+  }
+  if (wanted == n.shown && (wanted != NoticeKind::reset_undo || n.bar_reset == n.resets)) return;
+  show(window, wanted);
 }
 
 void show_toast(const MainWindowPtr& window, const std::string& text, bool ok) {
-  CurrentToast& t = window->toast;
-  t.short_notice = ShortNotice{text, ok};
-  if (t.kind == NoticeKind::short_notice) {
-    // The toast on screen takes the new text and starts its time again.
-    adw_toast_set_custom_title(t.toast.get(), notice_title(text, ok));
-    start_timer(window);
-    return;
-  }
-  refresh_notices(window);
+  window->notices.short_notice = ShortNotice{text, ok};
+  // Retitles the bar whatever it shows, and starts the time again.
+  show(window, NoticeKind::short_notice);
 }
 
 void show_save_failed(const MainWindowPtr& window) {
-  if (window->toast.save_failed) return;  // one notice says it for every failed save
-  window->toast.save_failed = true;
+  Notices& n = window->notices;
+  if (n.save_failed) return;  // one notice says it for every failed save
+  n.save_failed = true;
   refresh_notices(window);
 }
 
 void clear_save_failed(MainWindow& w) {
-  if (!w.toast.save_failed) return;
-  w.toast.save_failed = false;
+  if (!w.notices.save_failed) return;
+  w.notices.save_failed = false;
   refresh_notices(w.shared_from_this());
 }
 
 void offer_reset_undo(const MainWindowPtr& window, SavedCities saved) {
-  window->toast.short_notice.reset();
-  window->reset_undo = ResetUndo{std::move(saved)};
-  // A toast of its own even over an earlier reset's notice: this reset is
-  // news too.
-  take_down(*window);
+  Notices& n = window->notices;
+  n.short_notice.reset();
+  n.reset_undo = ResetUndo{std::move(saved)};
+  // A new number: the bar shows this reset, its time from the start, even
+  // over an earlier reset's notice.
+  ++n.resets;
   refresh_notices(window);
+}
+
+std::optional<ResetUndo> take_reset_undo(const MainWindowPtr& window) {
+  std::optional<ResetUndo> undo = std::exchange(window->notices.reset_undo, std::nullopt);
+  if (undo) refresh_notices(window);
+  return undo;
 }
 
 }  // namespace tav

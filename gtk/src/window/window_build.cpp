@@ -21,6 +21,7 @@
 #include "window/menu_rebuild.hpp"
 #include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
+#include "window/toasts.hpp"
 #include "window/widget_build.hpp"
 #include "window/window_size.hpp"
 #include "window/window_texts.hpp"
@@ -63,10 +64,8 @@ void build_tree(MainWindow& w, AdwApplication* application) {
   GtkWidget* toolbar = vbox(0);
   append_all(toolbar, {header, content});
 #endif
-  GtkWidget* toasts = adw_toast_overlay_new();
-  adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(toasts), toolbar);
-  adw_application_window_set_content(ADW_APPLICATION_WINDOW(w.window.get()), toasts);
-  w.toasts = keep_object(toasts);
+  adw_application_window_set_content(ADW_APPLICATION_WINDOW(w.window.get()),
+                                     build_notices(w, toolbar));
 }
 
 void connect_window(const MainWindowPtr& window) {
@@ -81,6 +80,7 @@ void connect_window(const MainWindowPtr& window) {
   connect_search_results(window);
   connect_key_handlers(window);
   connect_focus_guard(window);
+  connect_notices(window);
 }
 
 void use_language_of(const AppState& state) {
