@@ -49,7 +49,6 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string label_text(GtkWidget* label) { return gtk_label_get_text(GTK_LABEL(label)); }
 
 // ---- the real window, driven like a person --------------------------------
 
@@ -111,22 +110,12 @@ void press_key(const std::string& key) {
   settle();
 }
 
-GtkWidget* find_label(GtkWidget* root, const std::string& text) {
-  return find_widget(root, [&](GtkWidget* w) {
-    return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && label_text(w) == text;
-  });
-}
-
-GtkWidget* popover_of(GtkWidget* menu_button) {
-  return GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
-}
-
 // Opens a menu button's menu with the pointer and clicks the entry showing `text`.
 void choose_from_menu(GtkWidget* menu_button, const std::string& text) {
   click(menu_button);
   GtkWidget* popover = popover_of(menu_button);
   GtkWidget* entry = nullptr;
-  ASSERT_TRUE(run_until([&] { return (entry = find_label(popover, text)) != nullptr; }))
+  ASSERT_TRUE(run_until([&] { return (entry = shown_label(popover, text)) != nullptr; }))
       << "no menu entry " << text;
   click(entry);
 }
@@ -454,7 +443,7 @@ TEST_F(CommandsTest, AFailedSaveIsShownUntilASaveSucceedsOrTheNoticeIsClosed) {
   std::ofstream(blocker) << "x";
   w.save_path = blocker / "state.json";
   auto notice = [&] {
-    return find_label(w.notices.bar.pill.get(), tr("settings.saveFailed"));
+    return shown_label(w.notices.bar.pill.get(), tr("settings.saveFailed"));
   };
 
   ::testing::internal::CaptureStderr();
@@ -535,7 +524,7 @@ TEST_F(CommandsTest, ResetThenUndoWithThePointerGivesBackTheSameFile) {
 
   GtkWidget* undo = nullptr;
   ASSERT_TRUE(run_until(
-      [&] { return (undo = find_label(w.notices.bar.pill.get(), tr("settings.undo"))); }));
+      [&] { return (undo = shown_label(w.notices.bar.pill.get(), tr("settings.undo"))); }));
   click(undo);
   ASSERT_TRUE(run_until([&] { return read_file(state_file()) == before; }))
       << read_file(state_file());
@@ -565,7 +554,7 @@ TEST_F(CommandsTest, OnlyTheLatestResetCanBeUndoneAndOnlyWhileItsToastShows) {
   const std::string reset_bytes = read_file(state_file());
   advance(4999);
   ASSERT_TRUE(w.notices.reset_undo);
-  EXPECT_TRUE(find_label(w.notices.bar.pill.get(), tr("settings.undo")));
+  EXPECT_TRUE(shown_label(w.notices.bar.pill.get(), tr("settings.undo")));
   advance(1);
   EXPECT_FALSE(w.notices.reset_undo);
   undo_reset(window_);
@@ -859,7 +848,7 @@ TEST_F(LinkTest, AFooterLinkOpensTheBrowserOnceAndTheCollectorHearsOfIt) {
   click(w.header.menu_button.get());
   GtkWidget* privacy = nullptr;
   ASSERT_TRUE(run_until([&] {
-    return (privacy = find_label(popover_of(w.header.menu_button.get()), tr("settings.privacy")));
+    return (privacy = shown_label(popover_of(w.header.menu_button.get()), tr("settings.privacy")));
   }));
   click(privacy);
   ASSERT_TRUE(run_until([&] { return !opened().empty(); })) << "the browser never opened";

@@ -58,7 +58,6 @@ const Language& another_language() {
   return current_language();
 }
 
-std::string label_text(GtkWidget* label) { return gtk_label_get_text(GTK_LABEL(label)); }
 
 // Shows, and is not inside something hidden or on its way out.
 bool shown(GtkWidget* widget) {
@@ -168,12 +167,6 @@ class FocusPath {
   std::vector<std::string> faults_;
 };
 
-GtkWidget* shown_label(GtkWidget* root, const std::string& text) {
-  return find_widget(root, [&](GtkWidget* w) {
-    return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && label_text(w) == text;
-  });
-}
-
 // What Return or Space must leave as it was.
 struct Kept {
   std::vector<std::string> cities;
@@ -212,7 +205,7 @@ class FocusGuardTest : public WindowFixture {
 
   MainWindow& w() { return *window_; }
 
-  GtkWidget* menu_entry = nullptr;  // found by open_menu_entry
+  GtkWidget* menu_entry = nullptr;  // the entry a case found to click
 
   void advance_clock(std::int64_t ms) { advance(ms); }
 
@@ -242,14 +235,6 @@ class FocusGuardTest : public WindowFixture {
 
   void type(const std::string& text) { run_command({"xdotool", "type", "--delay", "20", text}); }
 
-  // A click on an hour tile of the first row selects that hour.
-  void select_an_hour() {
-    TavimorenTileStrip* strip = w().rows.rows[0].tile_strip();
-    const std::uint32_t hour = strip_eff_first(*w().strips) + 3;
-    click(strip_tiles(strip).at(hour - strip_first_tile_hour(strip)));
-    ASSERT_TRUE(run_until([&] { return w().engine.selection.has_value(); }));
-  }
-
   void escape_until(const std::function<bool()>& done) {
     keys({"Escape"});
     ASSERT_TRUE(run_until(done));
@@ -276,24 +261,6 @@ class FocusGuardTest : public WindowFixture {
     keys({"Return"});
     ASSERT_TRUE(
         run_until([&] { return w().engine.selection && !shows(w().search.popover.get()); }));
-  }
-
-  // Opens the menu and finds the entry (`menu_entry`).
-  void open_menu_entry(GtkWidget* menu_button, const std::string& text) {
-    click(menu_button);
-    GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
-    menu_entry = nullptr;
-    ASSERT_TRUE(run_until([&] { return (menu_entry = shown_label(popover, text)) != nullptr; }))
-        << "no menu entry " << text;
-  }
-
-  void reset_cities() {
-    open_menu_entry(w().header.menu_button.get(), tr("settings.reset"));
-    ASSERT_FALSE(HasFailure());
-    click(menu_entry);
-    ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w().reset.confirm.get()); }));
-    click(w().reset.confirm.get());
-    ASSERT_TRUE(run_until([&] { return w().notices.reset_undo.has_value(); }));
   }
 
   // The reset notice's Undo button: the one place that knows how to find it.
@@ -359,9 +326,9 @@ struct GoneCase {
 GtkWidget* add_city_button(MainWindow& w) { return w.header.add_button.get(); }
 GtkWidget* rows_list(MainWindow& w) { return w.rows.rows_box.get(); }
 void nothing(FocusGuardTest&) {}
-void select_an_hour(FocusGuardTest& t) { t.select_an_hour(); }
+void select_an_hour(FocusGuardTest& t) { testing_window::select_an_hour(t.w()); }
 void escape_the_selection(FocusGuardTest& t) { t.escape_the_selection(); }
-void reset_cities(FocusGuardTest& t) { t.reset_cities(); }
+void reset_cities(FocusGuardTest& t) { reset_from_the_menu(t.w()); }
 void remove_first_row(FocusGuardTest& t) {
   const std::size_t count = t.w().engine.state.cities.size();
   click(t.w().rows.rows[0].remove.get());
@@ -377,14 +344,14 @@ const GoneCase kGoneCases[] = {
      add_city_button},
     {"CopyMenuThenEscapeTwice", six_cities,
      [](FocusGuardTest& t) {
-       t.select_an_hour();
+       testing_window::select_an_hour(t.w());
        t.open_copy_menu();
        t.escape_until([&] { return !t.shows(t.w().copy_menu.popover.get()); });
      },
      escape_the_selection, add_city_button},
     {"CopyButtonThenEscape", six_cities,
      [](FocusGuardTest& t) {
-       t.select_an_hour();
+       testing_window::select_an_hour(t.w());
        click(t.w().selection_bar.copy_button.get());
        ASSERT_TRUE(run_until([&] { return t.w().notices.shown != NoticeKind::none; }));
      },
@@ -398,7 +365,7 @@ const GoneCase kGoneCases[] = {
      escape_the_selection, add_city_button},
     {"CopyFormatChosenByKeysThenEscape", six_cities,
      [](FocusGuardTest& t) {
-       t.select_an_hour();
+       testing_window::select_an_hour(t.w());
        t.open_copy_menu();
        t.keys({"Down", "Return"});
        ASSERT_TRUE(run_until([&] { return !t.shows(t.w().copy_menu.popover.get()); }));
@@ -406,7 +373,7 @@ const GoneCase kGoneCases[] = {
      escape_the_selection, add_city_button},
     {"CopyKeyThenEscape", six_cities,
      [](FocusGuardTest& t) {
-       t.select_an_hour();
+       testing_window::select_an_hour(t.w());
        t.keys({"ctrl+c"});
        ASSERT_TRUE(run_until([&] { return t.w().notices.shown != NoticeKind::none; }));
      },
@@ -463,7 +430,7 @@ const GoneCase kGoneCases[] = {
      [](MainWindow& w) { return w.header.menu_button.get(); }},
     {"ResetThenUndoByKeys", six_cities,
      [](FocusGuardTest& t) {
-       t.reset_cities();
+       reset_from_the_menu(t.w());
        // Where the person's Tab would take the focus.
        ASSERT_TRUE(gtk_widget_grab_focus(t.undo_button()));
      },
@@ -480,7 +447,7 @@ const GoneCase kGoneCases[] = {
      [](MainWindow& w) { return w.header.menu_button.get(); }},
     {"LanguageChanged", six_cities,
      [](FocusGuardTest& t) {
-       t.open_menu_entry(t.w().header.lang_button.get(), another_language().file.language.name);
+       t.menu_entry = open_menu_entry(t.w().header.lang_button.get(), another_language().file.language.name);
      },
      [](FocusGuardTest& t) {
        click(t.menu_entry);

@@ -25,14 +25,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 AppState two_cities(const char* lang) {
-  AppState state;
+  AppState state = testing_window::two_cities();
   state.lang = lang;
-  state.cities = {new_city_entry("Berlin", "Europe/Berlin"), new_city_entry("Tokyo", "Asia/Tokyo")};
   return state;
-}
-
-GtkWidget* popover_of(GtkWidget* menu_button) {
-  return GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
 }
 
 class MenusOnScreenTest : public WindowFixture {

@@ -34,10 +34,6 @@ namespace {
 
 using namespace testing_window;
 
-std::string label_text(GtkWidget* label) {
-  return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "";
-}
-
 struct ResultRow {
   std::string kind;  // answer, heading, none or city
   std::string text;

@@ -38,10 +38,9 @@ namespace {
 
 using namespace testing_window;
 
-AppState two_cities() {
-  AppState state;
+AppState two_english_cities() {
+  AppState state = two_cities();
   state.lang = "en";
-  state.cities = {new_city_entry("Berlin", "Europe/Berlin"), new_city_entry("Tokyo", "Asia/Tokyo")};
   return state;
 }
 
@@ -49,12 +48,6 @@ AppState six_english_cities() {
   AppState state = six_cities();
   state.lang = "en";
   return state;
-}
-
-GtkWidget* find_label(GtkWidget* root, const std::string& text) {
-  return find_widget(root, [&](GtkWidget* w) {
-    return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && text == gtk_label_get_text(GTK_LABEL(w));
-  });
 }
 
 // Every widget that has shown a notice, and everything inside it, held
@@ -117,34 +110,11 @@ class ToastsTest : public WindowFixture {
   // Notes the widget showing the notice now.
   void note_notice() { watch_.note(toast_on_screen(*window_)); }
 
-  // The tile `offset` hours right of the first visible one on row `row`.
-  GtkWidget* visible_tile(std::size_t row, std::uint32_t offset) {
-    auto* strip = TAVIMOREN_TILE_STRIP(window_->rows.rows[row].strip.get());
-    const std::uint32_t hour = strip_eff_first(*window_->strips) + offset;
-    return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
-  }
-
-  // Main menu, "Reset cities…", "Reset", with the pointer.
-  void reset_from_the_menu() {
-    MainWindow& w = *window_;
-    const std::uint64_t before = w.notices.resets;
-    click(w.header.menu_button.get());
-    GtkWidget* popover =
-        GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(w.header.menu_button.get())));
-    GtkWidget* entry = nullptr;
-    ASSERT_TRUE(run_until([&] { return (entry = find_label(popover, tr("settings.reset"))); }));
-    click(entry);
-    ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.reset.confirm.get()); }));
-    click(w.reset.confirm.get());
-    ASSERT_TRUE(run_until([&] { return w.notices.resets == before + 1; }));
+  // Main menu, "Reset cities…", "Reset", with the pointer; the notice it
+  // shows noted.
+  void reset_noted() {
+    reset_from_the_menu(*window_);
     note_notice();
-  }
-
-  // A press on an hour tile of the home row selects that hour.
-  void select_a_tile() {
-    MainWindow& w = *window_;
-    click(visible_tile(0, 3));
-    ASSERT_TRUE(run_until([&] { return w.engine.selection.has_value(); }));
   }
 
   // What a copy of the selection puts on the clipboard now.
@@ -236,14 +206,14 @@ TEST_P(QuickSequences, KeepTheWindowAndPutTheCopyOnTheClipboard) {
   for (const std::string& step : GetParam().steps) {
     SCOPED_TRACE(step);
     if (step == "reset") {
-      reset_from_the_menu();
+      reset_noted();
     } else if (step == "undo") {
       GtkWidget* undo = undo_button();
       ASSERT_NE(undo, nullptr);
       click(undo);
       ASSERT_TRUE(run_until([&] { return !w.notices.reset_undo; }));
     } else if (step == "select") {
-      select_a_tile();
+      select_an_hour(*window_);
     } else {
       std::vector<std::string> keys;
       std::istringstream words(step.substr(5));
@@ -279,7 +249,7 @@ TEST_F(ToastsTest, QuickUndoOfAResetWhoseSaveFailed) {
   std::ofstream(dir_ / "blocker") << "x";
   w.save_path = dir_ / "blocker" / "state.json";
   ::testing::internal::CaptureStderr();  // the failed save says so
-  reset_from_the_menu();
+  reset_noted();
   ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(w.notices.save_failed);
   w.save_path = good;
@@ -291,7 +261,7 @@ TEST_F(ToastsTest, QuickUndoOfAResetWhoseSaveFailed) {
   EXPECT_EQ(load_state(state_file()).value().cities, before.cities);
   wait_for_the_bar_to_rest();
   EXPECT_EQ(toast_on_screen(w), nullptr);
-  select_a_tile();
+  select_an_hour(*window_);
   quick_keys({"ctrl+c"});
   expect_copy_on_clipboard_and_shown();
   expect_one_notice_bar();
@@ -325,7 +295,7 @@ TEST_F(ToastsTest, QuickRandomStepsKeepTheWindowAndTheClipboardRight) {
     } else if (kind == "clock") {
       set_clock(window_, !w.engine.state.hour12);
     } else if (kind == "tile") {
-      click(visible_tile(0, tile(random)));
+      click(visible_tile(*window_, 0, tile(random)));
     } else {
       run_command({"xdotool", "key", "Escape"});
     }
@@ -333,7 +303,7 @@ TEST_F(ToastsTest, QuickRandomStepsKeepTheWindowAndTheClipboardRight) {
     run_command({"xdotool", "sleep", "0.0" + std::to_string(pause_ms(random))});
   }
   ::testing::internal::GetCapturedStderr();
-  select_a_tile();
+  select_an_hour(*window_);
   quick_keys({"ctrl+c"});
   wait_for_the_bar_to_rest();
   expect_copy_on_clipboard_and_shown();
@@ -343,7 +313,7 @@ TEST_F(ToastsTest, QuickRandomStepsKeepTheWindowAndTheClipboardRight) {
 // Every sequence of the window's own calls, back to back, with no time
 // between them for the bar to slide in or out.
 TEST_F(ToastsTest, QuickCallsInAnyOrderKeepOneNoticeOnScreen) {
-  MainWindow& w = open_watched(two_cities());
+  MainWindow& w = open_watched(two_english_cities());
   const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
   const std::filesystem::path good = w.save_path;
   std::ofstream(dir_ / "blocker") << "x";
@@ -401,9 +371,9 @@ TEST_F(ToastsTest, QuickCallsInAnyOrderKeepOneNoticeOnScreen) {
 // The reset's notice stays while the pointer rests on Undo, however long,
 // and Undo still works.
 TEST_F(ToastsTest, TheUndoNoticeStaysUnderThePointer) {
-  AppState state = two_cities();
+  AppState state = two_english_cities();
   MainWindow& w = open(state);
-  reset_from_the_menu();
+  reset_noted();
   GtkWidget* undo = undo_button();
   ASSERT_NE(undo, nullptr);
   point_at(undo);
@@ -424,8 +394,8 @@ TEST_F(ToastsTest, TheUndoNoticeStaysUnderAPointerThatDoesNotMove) {
   MainWindow& w = open(six_english_cities());
   {
     SCOPED_TRACE("back under the close button of the copy notice");
-    reset_from_the_menu();
-    select_a_tile();
+    reset_noted();
+    select_an_hour(*window_);
     quick_keys({"ctrl+c"});
     wait_for_the_bar_to_rest();
     click(w.notices.bar.close.get());
@@ -455,10 +425,10 @@ TEST_F(ToastsTest, TheUndoNoticeStaysUnderAPointerThatDoesNotMove) {
 // Once the pointer has left it (or the focus, which holds it the same way),
 // the notice ends 5 s later and the undo goes with it.
 TEST_F(ToastsTest, TheUndoNoticeEndsFiveSecondsAfterThePointerOrTheFocusLeaves) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open(two_english_cities());
   for (const bool with_focus : {false, true}) {
     SCOPED_TRACE(with_focus ? "focus" : "pointer");
-    reset_from_the_menu();
+    reset_noted();
     GtkWidget* undo = undo_button();
     ASSERT_NE(undo, nullptr);
     if (with_focus) {
@@ -490,7 +460,7 @@ TEST_F(ToastsTest, TheUndoNoticeEndsFiveSecondsAfterThePointerOrTheFocusLeaves) 
 // A short notice covers the reset's one for its 1.5 s; the reset's comes
 // back and has its 5 s on screen from then on.
 TEST_F(ToastsTest, TheUndoNoticeComesBackAfterACopyWithItsTimeOnScreen) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open(two_english_cities());
   reset_cities_confirmed(window_);
   advance(4000);
   const Instant start = w.engine.timeline.start + 30 * kMsPerHour;
@@ -511,7 +481,7 @@ TEST_F(ToastsTest, TheUndoNoticeComesBackAfterACopyWithItsTimeOnScreen) {
 // The Undo of a notice that is over, still on screen as the bar slides out,
 // undoes nothing; after a newer reset it undoes that one.
 TEST_F(ToastsTest, UndoActsOnTheResetItShows) {
-  AppState state = two_cities();
+  AppState state = two_english_cities();
   MainWindow& w = open(state);
   reset_cities_confirmed(window_);
   const AppState after_first = w.engine.state;

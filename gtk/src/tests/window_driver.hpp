@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "i18n/messages.hpp"
 #include "lib/gobject_ptr.hpp"
+#include "strip/tile_strip.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
 
@@ -146,6 +148,41 @@ inline void give_x_focus(GtkWidget* widget) {
 inline void press_keys(GtkWidget* widget, const std::string& keys) {
   give_x_focus(widget);
   run_command({"xdotool", "key", keys});
+}
+
+// Opens the menu of `menu_button` with the pointer and waits for its entry
+// showing `text`; none, and a failure, when it never shows.
+inline GtkWidget* open_menu_entry(GtkWidget* menu_button, const std::string& text) {
+  click(menu_button);
+  GtkWidget* entry = nullptr;
+  EXPECT_TRUE(run_until([&] { return (entry = shown_label(popover_of(menu_button), text)); }))
+      << "no menu entry " << text;
+  return entry;
+}
+
+// Main menu, "Reset cities…", "Reset", with the pointer; returns once the
+// reset is done.
+inline void reset_from_the_menu(MainWindow& w) {
+  const std::uint64_t before = w.notices.resets;
+  GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("settings.reset"));
+  ASSERT_NE(entry, nullptr);
+  click(entry);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.reset.confirm.get()); }));
+  click(w.reset.confirm.get());
+  ASSERT_TRUE(run_until([&] { return w.notices.resets == before + 1; }));
+}
+
+// The tile `offset` hours right of the first visible one on row `row`.
+inline GtkWidget* visible_tile(const MainWindow& w, std::size_t row, std::uint32_t offset) {
+  TavimorenTileStrip* strip = w.rows.rows.at(row).tile_strip();
+  const std::uint32_t hour = strip_eff_first(*w.strips) + offset;
+  return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
+}
+
+// A press on a tile of the first row, three hours in, selects that hour.
+inline void select_an_hour(const MainWindow& w) {
+  click(visible_tile(w, 0, 3));
+  ASSERT_TRUE(run_until([&] { return w.engine.selection.has_value(); }));
 }
 
 // The widget showing the notice on screen, or none while no notice shows

@@ -45,12 +45,6 @@ Screen size_limit(Screen screen) {
   return screen;
 }
 
-AppState two_cities() {
-  AppState state;
-  state.cities = {new_city_entry("Berlin", "Europe/Berlin"), new_city_entry("Tokyo", "Asia/Tokyo")};
-  return state;
-}
-
 AppState in_language(AppState state, const char* lang) {
   state.lang = lang;
   state.hour12 = true;

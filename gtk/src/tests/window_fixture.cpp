@@ -78,6 +78,12 @@ AppState six_cities() {
   return state;
 }
 
+AppState two_cities() {
+  AppState state;
+  state.cities = {new_city_entry("Berlin", "Europe/Berlin"), new_city_entry("Tokyo", "Asia/Tokyo")};
+  return state;
+}
+
 void EventLog::attach(MainWindow& w) {
   w.usage_sink = [this](std::string_view name, nlohmann::ordered_json properties) {
     events.emplace_back(std::string(name), std::move(properties));
@@ -104,6 +110,20 @@ GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& m
 GtkWidget* find_by_class(GtkWidget* root, const char* css_class) {
   return find_widget(root,
                      [css_class](GtkWidget* w) { return gtk_widget_has_css_class(w, css_class); });
+}
+
+std::string label_text(GtkWidget* label) {
+  return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "";
+}
+
+GtkWidget* shown_label(GtkWidget* root, const std::string& text) {
+  return find_widget(root, [&](GtkWidget* w) {
+    return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w) && label_text(w) == text;
+  });
+}
+
+GtkWidget* popover_of(GtkWidget* menu_button) {
+  return GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
 }
 
 void WindowFixture::SetUp() {

@@ -64,12 +64,25 @@ struct EventLog {
   std::vector<nlohmann::ordered_json> named(std::string_view name) const;
 };
 
-// Six cities in five zones a person might keep, Berlin home.
+// Six cities in six zones a person might keep (Berlin and Paris keep the
+// same time), Berlin home.
 AppState six_cities();
+
+// Berlin (home) and Tokyo, in the language from the environment.
+AppState two_cities();
 
 // The first widget under `root` (itself included) that `match` accepts.
 GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match);
 GtkWidget* find_by_class(GtkWidget* root, const char* css_class);
+
+// The text a label shows; empty for none.
+std::string label_text(GtkWidget* label);
+
+// The label under `root` that is on screen and reads exactly `text`.
+GtkWidget* shown_label(GtkWidget* root, const std::string& text);
+
+// The popover a menu button opens (a new one after each change of its menu).
+GtkWidget* popover_of(GtkWidget* menu_button);
 
 class WindowFixture : public ::testing::Test {
  protected:

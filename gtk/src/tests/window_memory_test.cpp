@@ -38,14 +38,10 @@ class Survivors {
   int* followed_ = new int(0);
 };
 
-GtkWidget* popover_of(const WidgetRef& menu_button) {
-  return GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button.get())));
-}
-
 // Follows the menu button's popover and every one that replaces it.
 void follow_popovers(const WidgetRef& menu_button, const Survivors& survivors) {
   Survivors* copy = new Survivors(survivors);
-  if (GtkWidget* popover = popover_of(menu_button)) copy->follow(popover);
+  if (GtkWidget* popover = popover_of(menu_button.get())) copy->follow(popover);
   g_signal_connect_data(
       menu_button.get(), "notify::popover",
       G_CALLBACK(+[](GtkMenuButton* button, GParamSpec*, gpointer data) {
@@ -64,18 +60,16 @@ std::string menu_title(const WidgetRef& menu_button) {
   return text;
 }
 
-AppState two_cities() {
-  AppState state = default_state("Europe/Berlin");
-  state.cities = {{"Berlin", "Europe/Berlin", {}},
-                  {"Tokyo", "Asia/Tokyo", {Tag{TagKind::Person, "Yorvi"}}}};
-  state.home = 0;
+AppState two_cities_tagged() {
+  AppState state = two_cities();
+  state.cities[1].tags = {Tag{TagKind::Person, "Yorvi"}};
   return state;
 }
 
 class MemoryTest : public WindowFixture {};
 
 TEST_F(MemoryTest, RowsReplacedByTagEditsAreFreed) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open(two_cities_tagged());
   Survivors replaced;
   for (int round = 0; round < 3; ++round) {
     const RowWidgets& tokyo = w.rows.rows[1];
@@ -110,7 +104,7 @@ TEST_F(MemoryTest, RowsReplacedByTagEditsAreFreed) {
 // the freeing, not when the rebuild runs; AnOpenMenuIsReplacedOnceClosed
 // guards that.)
 TEST_F(MemoryTest, MenusReplacedByLanguageChangesAreFreed) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open(two_cities_tagged());
   Survivors menus;
   follow_popovers(w.header.menu_button, menus);
   follow_popovers(w.header.lang_button, menus);
@@ -123,7 +117,7 @@ TEST_F(MemoryTest, MenusReplacedByLanguageChangesAreFreed) {
     click(w.header.lang_button.get());
     GtkWidget* entry = nullptr;
     ASSERT_TRUE(run_until([&] {
-      return (entry = find_widget(popover_of(w.header.lang_button), [&](GtkWidget* l) {
+      return (entry = find_widget(popover_of(w.header.lang_button.get()), [&](GtkWidget* l) {
                 return GTK_IS_LABEL(l) && gtk_widget_get_mapped(l) &&
                        gtk_label_get_text(GTK_LABEL(l)) == name;
               })) != nullptr;
@@ -144,19 +138,19 @@ TEST_F(MemoryTest, MenusReplacedByLanguageChangesAreFreed) {
 // program may) leaves that menu alone until it closes; two changes build
 // the menus once.
 TEST_F(MemoryTest, AnOpenMenuIsReplacedOnceClosed) {
-  MainWindow& w = open(two_cities());
+  MainWindow& w = open(two_cities_tagged());
   Survivors menus;
   follow_popovers(w.header.menu_button, menus);
   follow_popovers(w.header.lang_button, menus);
   click(w.header.lang_button.get());
-  GtkWidget* open_menu = popover_of(w.header.lang_button);
+  GtkWidget* open_menu = popover_of(w.header.lang_button.get());
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(open_menu); }));
   for (const char* code : {"en", "ar"}) {
     g_action_group_activate_action(G_ACTION_GROUP(w.window.get()), "lang",
                                    g_variant_new_string(code));
   }
   settle();
-  EXPECT_EQ(popover_of(w.header.lang_button), open_menu);
+  EXPECT_EQ(popover_of(w.header.lang_button.get()), open_menu);
   EXPECT_TRUE(gtk_widget_get_mapped(open_menu));
   EXPECT_EQ(menus.followed(), 2);
 

@@ -78,6 +78,7 @@ TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
   ASSERT_GE(visible.size(), 3u);
 
   for (GtkWidget* tile : {visible[1], visible[2]}) {
+    SCOPED_TRACE(tile == visible[1] ? "first tile" : "second tile");
     // The pointer rests on the city's name first, where no tooltip shows.
     const graphene_point_t name = middle_of(row.name.get(), row.name.get());
     move_pointer(row.name.get(), name.x, name.y);

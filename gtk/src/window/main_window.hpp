@@ -8,7 +8,6 @@
 // The record groups the widgets of each concern; each group is built,
 // labelled and updated by its own file:
 //   header_bar      add-city button, language pill, main menu
-//   menu_rebuild    the two menus, replaced once no menu is shown
 //   search_popover  the add-city popover
 //   reset_popover   the reset confirmation
 //   day_bar         day navigation and the now pill
@@ -18,10 +17,11 @@
 //   time_room       the name columns' room for the widest time text
 //   city_row        one city row (built from a row view, updated in place)
 //   window_timers   minute tick, refresh and the selection report
-//   toasts          the window's notices, one at a time in one notice bar
+//   toasts          the window's notices, one at a time (notice_bar shows them)
 // and the window as a whole by window_build (tree and connections),
 // render_rows (model to widgets), commit (saving model changes),
-// window_texts (every interface text), window_size (fitting) and
+// window_texts (every interface text), window_size (fitting),
+// menu_rebuild (the header's two menus replaced once no menu is shown) and
 // focus_guard (where the focus goes when the focused control goes away).
 #include <adwaita.h>
 #include <nlohmann/json.hpp>
