@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "i18n/language.hpp"
+#include "i18n/messages.hpp"
 #include "state/state.hpp"
 #include "tests/atspi_tree.hpp"
 #include "tests/window_fixture.hpp"
@@ -40,6 +41,8 @@ std::string name_fault(const AccessibleNode& node, const std::string& lang) {
   // The toolkit falls back on a type name ("GtkMenuButton") for a control
   // it finds no name for.
   if (g_type_from_name(name.c_str()) != 0) return "a type name for a name";
+  // A key's symbol shown beside a word ("Add \u21B5") is read out as an arrow.
+  if (name.find("\u21B5") != std::string::npos) return "a key symbol in the name";
   // A label and a description (or two labels) that say the same.
   const std::size_t half = name.size() / 2;
   if (name.size() % 2 == 1 && name[half] == ' ' && name.compare(0, half, name, half + 1) == 0)
@@ -83,7 +86,9 @@ class AccessibleNamesTest : public WindowFixture,
 
   // Walks the whole accessible tree and notes every control whose name is
   // wrong, with where it was seen.
-  void check(const std::string& scene) {
+  void check(const std::string& scene) { check_in(scene, lang()); }
+
+  void check_in(const std::string& scene, const std::string& language) {
     const std::vector<AccessibleNode> nodes = tree_->walk();
     if (std::getenv("TAV_DUMP_ACCESSIBLE") != nullptr) {
       std::cerr << "== " << scene << "\n";
@@ -94,7 +99,7 @@ class AccessibleNamesTest : public WindowFixture,
     for (const AccessibleNode& node : nodes) {
       if (!is_control_role(node.role)) continue;
       ++controls;
-      const std::string fault = name_fault(node, lang());
+      const std::string fault = name_fault(node, language);
       if (!fault.empty())
         faults_.insert(fault + ": " + node.role + " '" + node.name + "' in " + node.trail);
     }
@@ -165,6 +170,28 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheWindowAndItsPopoversIsNamedInTheLan
   EXPECT_THAT(faults_, ::testing::IsEmpty());
 }
 
+// The notice on screen is renamed with everything else when the language
+// changes under it, and back.
+TEST_P(AccessibleNamesTest, TheNoticeOnScreenIsRenamedWithTheLanguage) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  reset_cities_confirmed(window_);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.notices.bar.undo.get()); }));
+  const std::string other = lang() == "ar" ? "en" : "ar";
+  for (const std::string& language : {other, lang()}) {
+    set_language(window_, language);
+    settle();
+    ASSERT_EQ(w.notices.shown, NoticeKind::reset_undo);
+    check_in("reset notice in " + language, language);
+    std::set<std::string> buttons;
+    for (const AccessibleNode& node : tree_->walk()) {
+      if (node.role == "button") buttons.insert(node.name);
+    }
+    EXPECT_THAT(buttons, ::testing::IsSupersetOf({tr("settings.undo"), tr("settings.closeNotice")}))
+        << language;
+  }
+  EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
 TEST_P(AccessibleNamesTest, TheEmptyListsControlsAreNamedInTheLanguage) {
   AppState state;
   state.lang = lang();
@@ -216,9 +243,7 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
       settle();
       names.clear();
       for (const AccessibleNode& node : tree_->walk()) {
-        // The result list is the window's only list box.
-        if (node.role == "list item" &&
-            node.trail.ends_with("list '" + std::string(g_type_name(GTK_TYPE_LIST_BOX)) + "'"))
+        if (node.role == "list item" && node.trail.ends_with("list '" + tr("search.results") + "'"))
           names.push_back(node.name);
       }
     } while (names.size() != shown.size() && g_get_monotonic_time() < until);
@@ -235,6 +260,11 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.search.results_list.get()); }));
   ASSERT_GE(w.search_results.shown.size(), 3u);
   const std::vector<std::string> before = check_results("a time answer and cities");
+  // The add button says its word; the arrow beside it only shows the key.
+  bool add_named = false;
+  for (const AccessibleNode& node : tree_->walk())
+    add_named = add_named || (node.role == "button" && node.name == tr("search.add"));
+  EXPECT_TRUE(add_named) << "no button named " << tr("search.add");
   const std::string heading = gtk_label_get_text(GTK_LABEL(w.search_results.rows.heading_label.get()));
   ASSERT_GE(before.size(), 3u);
   EXPECT_EQ(before[1], heading);

@@ -38,7 +38,7 @@ void close_copy_menu(MainWindow& w) {
 void report_copy_failure(const MainWindowPtr& window, const std::string& error) {
   std::cerr << "tavimoren: could not copy: " << error << '\n';
   report_use_error("Could not copy", error);
-  show_toast(window, tr("copy.failed"), false);
+  show_toast(window, [] { return tr("copy.failed"); }, false);
 }
 
 std::vector<std::string> string_list_strings(GtkStringList* list) {
@@ -139,7 +139,7 @@ void copy_selection(const MainWindowPtr& window, std::optional<CopyFormat> forma
   if (error) {
     report_copy_failure(window, *error);
   } else {
-    show_toast(window, copy_toast_text(copy->cities), true);
+    show_toast(window, [cities = copy->cities] { return copy_toast_text(cities); }, true);
   }
   send_usage(
       w, "tool_copy",
@@ -153,7 +153,7 @@ bool copy_text_with_toast(const MainWindowPtr& window, const std::string& text) 
     report_copy_failure(window, *error);
     return false;
   }
-  show_toast(window, tr("share.linkCopied"), true);
+  show_toast(window, [] { return tr("share.linkCopied"); }, true);
   return true;
 }
 

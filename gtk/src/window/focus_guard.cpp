@@ -49,6 +49,15 @@ bool stays_shown(const MainWindow& w, GtkWidget* widget) {
   return true;
 }
 
+// A drop-down's list opens in a popover of its own, not exposed otherwise.
+GtkWidget* drop_down_popover(GtkWidget* drop_down) {
+  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_POPOVER(child)) return child;
+  }
+  return nullptr;
+}
+
 GtkWidget* focused(const MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
 
 bool take_focus(MainWindow& w, GtkWidget* target) {
@@ -92,14 +101,26 @@ void settle_focus(MainWindow& w, const FocusOrigin& origin) {
   const GObjectPtr<GtkWidget> popover = strong(origin.popover);
   const GObjectPtr<GtkWidget> opener = strong(origin.opener);
   const std::optional<RowFocus> row = origin.row;
-  // Nothing to choose once the focus has moved on, nor while the whole
-  // window goes.
-  if (!control || focused(w) != control.get() || !gtk_widget_get_mapped(w.window.get())) return;
+  // Nothing to choose once the focus has moved on to another control, nor
+  // while the whole window goes.
+  GtkWidget* now = focused(w);
+  if (!control || (now != control.get() && now != nullptr) ||
+      !gtk_widget_get_mapped(w.window.get())) {
+    return;
+  }
   if (keeps_focus_inside(w, popover.get())) return;
   GtkWidget* add_city = w.header.add_button.get();
   GtkWidget* rows_list = w.rows.rows_box.get();
-  GtkWidget* same = row ? same_row_control(w.rows, *row) : nullptr;
-  GtkWidget* tag_add = row ? same_row_tag_add(w.rows, *row) : nullptr;
+  // Never a remove button: it held the focus because it was just pressed,
+  // and the next Return would remove a second copy of the same city; its
+  // row's tag-add button neither, since that row is gone or about to go (a
+  // row still showing the city is another copy of it). Never the tag form,
+  // which a rebuild forgets.
+  const bool after_remove = row && row->control == RowControl::remove;
+  GtkWidget* same = row && !after_remove && row->control != RowControl::tag_form
+                        ? same_row_control(w.rows, *row)
+                        : nullptr;
+  GtkWidget* tag_add = row && !after_remove ? same_row_tag_add(w.rows, *row) : nullptr;
   for (GtkWidget* target :
        {opener.get(), same, tag_add, row ? rows_list : add_city, row ? add_city : rows_list}) {
     if (take_focus(w, target)) return;
@@ -124,10 +145,26 @@ void stop_watching(FocusWatch& watch) {
   watch = FocusWatch{};
 }
 
+// The toolkit drops the focus to nothing at once, without unmapping
+// anything, when the focused control turns insensitive (an add button with
+// nothing left to add); inside an open popover, the next Return would then
+// reach the toolkit's default activation, which reads the window's focus
+// unchecked. A focus dropped while its control still works (Tab wrapping
+// round the window) is the toolkit's own business.
+bool lost_its_use(const MainWindow& w, const FocusOrigin& origin) {
+  const GObjectPtr<GtkWidget> control = strong(origin.control);
+  return control && (!gtk_widget_is_sensitive(control.get()) || !stays_shown(w, control.get()));
+}
+
 void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
+  const std::shared_ptr<const FocusOrigin> before = watch->origin;
   stop_watching(*watch);
   GtkWidget* focus = focused(*window);
-  if (focus == nullptr) return;
+  if (focus == nullptr) {
+    // Settling moves the focus, which notes the new origin.
+    if (before && lost_its_use(*window, *before)) settle_focus(*window, *before);
+    return;
+  }
   watch->origin = std::make_shared<const FocusOrigin>(focus_origin(*window, focus));
   // Unmapped: hidden itself or inside something hidden, removed from the
   // window, or in a popover that closed. Runs before the toolkit would move
@@ -142,7 +179,27 @@ void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
 
 }  // namespace
 
+void keep_focus_in_popover(const MainWindowPtr& window, GtkWidget* popover) {
+  // "show" runs after the popover's own handler, which moves the focus in
+  // only when the popover remembers no focused child of its own.
+  connect_plain(popover, "show", weakly(window, [popover](const MainWindowPtr& win) {
+                  if (!gtk_widget_get_mapped(popover)) return;
+                  GtkWidget* focus = focused(*win);
+                  if (focus != nullptr && (focus == popover || gtk_widget_is_ancestor(focus, popover)))
+                    return;
+                  // From the first control: a focused child the popover still
+                  // remembers from before is not where the focus is now.
+                  gtk_widget_set_focus_child(popover, nullptr);
+                  gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
+                }));
+}
+
 void connect_focus_guard(const MainWindowPtr& window) {
+  MainWindow& w = *window;
+  for (GtkWidget* popover : {w.search.popover.get(), w.copy_menu.popover.get(),
+                             w.reset.popover.get(), drop_down_popover(w.copy_menu.lang_drop.get())}) {
+    if (popover != nullptr) keep_focus_in_popover(window, popover);
+  }
   auto watch = std::make_shared<FocusWatch>();
   connect_plain(window->window.get(), "notify::focus-widget",
                 weakly(window, [watch](const MainWindowPtr& win) { watch_focus(win, watch); }));

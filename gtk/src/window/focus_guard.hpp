@@ -51,7 +51,16 @@ std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
 // focus (else the focus has already moved and stays where it is).
 void settle_focus(MainWindow& w, const FocusOrigin& origin);
 
-// Applies the rule whenever the focused control is unmapped.
+// Applies the rule whenever the focused control is unmapped or turns
+// insensitive, and keeps the focus inside every popover of the window while
+// it is open.
 void connect_focus_guard(const MainWindowPtr& window);
+
+// For a popover made after the window (a menu built anew): while it is open
+// the focus is inside it, whatever held the focus when it opened. A popover
+// open with the focus elsewhere, or on nothing, hands Return to the
+// toolkit's own default activation, which reads the window's focus
+// unchecked.
+void keep_focus_in_popover(const MainWindowPtr& window, GtkWidget* popover);
 
 }  // namespace tav

@@ -26,8 +26,11 @@ GtkWidget* build_notice_bar(NoticeBar& bar, GtkWidget* content) {
                               "label", "\u2713", nullptr));
   gtk_widget_add_css_class(check, "ok");
   GtkWidget* title = gtk_label_new("");
+  // Wrapped only when the window is too narrow for the title on one line:
+  // asked its width for the height of the buttons beside it, a wrapping
+  // label would otherwise settle for as many lines as fit that height.
   gtk_label_set_wrap(GTK_LABEL(title), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(title), 50);
+  gtk_label_set_natural_wrap_mode(GTK_LABEL(title), GTK_NATURAL_WRAP_NONE);
   gtk_label_set_xalign(GTK_LABEL(title), 0);
   GtkWidget* title_box = with_class(hbox(6), "notice-title");
   gtk_widget_set_valign(title_box, GTK_ALIGN_CENTER);

@@ -77,7 +77,9 @@ GtkWidget* same_row_control(const RowsList& list, const RowFocus& focus) {
       return t < row.tag_buttons.size() ? row.tag_buttons[t].get() : nullptr;
     }
     case RowControl::remove:
+      return row.remove.get();
     case RowControl::tag_form:
+      return row.tag_form.get();
     case RowControl::other:
       return nullptr;
   }
@@ -85,7 +87,6 @@ GtkWidget* same_row_control(const RowsList& list, const RowFocus& focus) {
 }
 
 GtkWidget* same_row_tag_add(const RowsList& list, const RowFocus& focus) {
-  if (focus.control == RowControl::remove) return nullptr;
   const std::optional<std::size_t> index = row_of_city(list, focus);
   return index ? list.rows[*index].tag_add.get() : nullptr;
 }

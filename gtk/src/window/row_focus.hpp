@@ -28,15 +28,10 @@ std::optional<RowFocus> row_control_of(const RowsList& list, GtkWidget* widget);
 // when the same city shows twice.
 std::optional<std::size_t> row_of_city(const RowsList& list, const RowFocus& focus);
 
-// The same control in the row now showing the city, or null. Never a remove
-// button: it held the focus because it was just pressed, and the next Return
-// would remove a second copy of the same city. Never the tag form either: a
-// rebuild forgets it.
+// The same control in the row now showing the city, or null.
 GtkWidget* same_row_control(const RowsList& list, const RowFocus& focus);
 
-// The tag-add button of the row now showing the city, or null; null after
-// a remove button too, whose city is gone or about to go (a row still
-// showing it is another copy of it).
+// The tag-add button of the row now showing the city, or null.
 GtkWidget* same_row_tag_add(const RowsList& list, const RowFocus& focus);
 
 // The list itself takes the focus; it stops being focusable once the focus

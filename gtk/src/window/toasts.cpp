@@ -25,7 +25,7 @@ NoticeKind wanted_notice(const Notices& n) {
 NoticeContent content_of(const Notices& n, NoticeKind kind) {
   switch (kind) {
     case NoticeKind::short_notice:
-      return {n.short_notice->text, n.short_notice->ok, false};
+      return {n.short_notice->words(), n.short_notice->ok, false};
     case NoticeKind::reset_undo:
       return {tr("settings.resetDone"), false, true};
     case NoticeKind::save_failed:
@@ -189,10 +189,16 @@ void refresh_notices(const MainWindowPtr& window) {
   show(window, wanted);
 }
 
-void show_toast(const MainWindowPtr& window, const std::string& text, bool ok) {
-  window->notices.short_notice = ShortNotice{text, ok};
+void show_toast(const MainWindowPtr& window, NoticeWords words, bool ok) {
+  window->notices.short_notice = ShortNotice{std::move(words), ok};
   // Retitles the bar whatever it shows, and starts the time again.
   show(window, NoticeKind::short_notice);
+}
+
+void apply_notice_texts(MainWindow& w) {
+  Notices& n = w.notices;
+  // A bar sliding out keeps what it said; the next notice is worded anew.
+  if (n.shown != NoticeKind::none) set_notice_content(n.bar, content_of(n, n.shown));
 }
 
 void show_save_failed(const MainWindowPtr& window) {

@@ -13,6 +13,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,12 @@ namespace tav {
 
 enum class NoticeKind { none, short_notice, reset_undo, save_failed };
 
+// A notice's words are worded again whenever the language changes, so they
+// are kept as how to word them, not as the text.
+using NoticeWords = std::function<std::string()>;
+
 struct ShortNotice {
-  std::string text;
+  NoticeWords words;
   bool ok = false;  // a check mark before the text
 };
 
@@ -55,8 +60,8 @@ struct Notices {
 GtkWidget* build_notices(MainWindow& window, GtkWidget* content);
 void connect_notices(const MainWindowPtr& window);
 
-// `ok` puts a check mark before the text.
-void show_toast(const MainWindowPtr& window, const std::string& text, bool ok);
+// `ok` puts a check mark before the words.
+void show_toast(const MainWindowPtr& window, NoticeWords words, bool ok);
 
 // Shows that saving failed, unless that notice is wanted already.
 void show_save_failed(const MainWindowPtr& window);
@@ -74,5 +79,9 @@ std::optional<ResetUndo> take_reset_undo(const MainWindowPtr& window);
 
 // Puts on screen the notice that should be there now.
 void refresh_notices(const MainWindowPtr& window);
+
+// The notice on screen takes the words of the interface's language, and
+// stays as it was otherwise.
+void apply_notice_texts(MainWindow& window);
 
 }  // namespace tav

@@ -8,6 +8,7 @@
 #include "i18n/messages.hpp"
 #include "window/copy_actions.hpp"
 #include "window/main_window.hpp"
+#include "window/toasts.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -73,12 +74,16 @@ void apply_ui_texts(const MainWindowPtr& window) {
   set_accessible_label(w.rows.scroller, tr("list.label"));
   g_object_set(w.search.entry.get(), "placeholder-text", tr("search.placeholder").c_str(), nullptr);
   set_accessible_label(w.search.entry, tr("search.short"));
+  // The arrow only shows which key adds; a screen reader says the word.
   gtk_button_set_label(GTK_BUTTON(w.search.add_result_button.get()),
                        (tr("search.add") + " \u21B5").c_str());
+  set_accessible_label(w.search.add_result_button, tr("search.add"));
+  set_accessible_label(w.search.results_list, tr("search.results"));
   gtk_widget_set_tooltip_text(w.search.add_result_button.get(), tr("search.addHint").c_str());
   // Without a name of its own, an icon-only menu button is announced by its
   // type name.
   set_tooltip_and_label(w.header.add_button, tr("search.short"));
+  apply_notice_texts(w);
 }
 
 }  // namespace tav

@@ -1,0 +1,159 @@
+// An open popover holds the keyboard focus, however it was opened and
+// whatever held the focus before: the toolkit hands Return in a popover
+// without it to its own default activation, which reads the window's focus
+// without checking for none and logs a critical. Driven through the X
+// server, with every critical of the toolkit caught while the test runs.
+#include <adwaita.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "i18n/messages.hpp"
+#include "state/state.hpp"
+#include "tests/window_driver.hpp"
+#include "tests/window_fixture.hpp"
+#include "window/main_window.hpp"
+
+namespace tav {
+namespace {
+
+using namespace testing_window;
+
+// The toolkit's criticals and warnings while it lives, kept instead of
+// printed.
+class ToolkitComplaints {
+ public:
+  ToolkitComplaints() {
+    for (const char* domain : kDomains) {
+      handlers_.push_back(g_log_set_handler(
+          domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+          &ToolkitComplaints::note, this));
+    }
+  }
+  ~ToolkitComplaints() {
+    for (std::size_t i = 0; i < handlers_.size(); ++i) g_log_remove_handler(kDomains[i], handlers_[i]);
+  }
+  ToolkitComplaints(const ToolkitComplaints&) = delete;
+  ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
+
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib-GObject", "Adwaita"};
+
+  static void note(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+    static_cast<ToolkitComplaints*>(self)->messages_.push_back(std::string(domain) + ": " +
+                                                               message);
+  }
+
+  std::vector<guint> handlers_;
+  std::vector<std::string> messages_;
+};
+
+GtkWidget* focused(MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
+
+bool focus_inside(MainWindow& w, GtkWidget* popover) {
+  GtkWidget* focus = focused(w);
+  return focus != nullptr && gtk_widget_is_ancestor(focus, popover);
+}
+
+struct PopoverCase {
+  const char* name;
+  // Brings the popover up as a person does; returns it.
+  GtkWidget* (*open)(MainWindow&);
+};
+
+GtkWidget* wait_shown(GtkWidget* popover) {
+  EXPECT_TRUE(run_until([&] { return gtk_widget_get_mapped(popover); })) << "never shown";
+  return popover;
+}
+
+GtkWidget* click_open(const WidgetRef& button) {
+  click(button.get());
+  return wait_shown(popover_of(button.get()));
+}
+
+const PopoverCase kPopovers[] = {
+    {"MainMenuByPointer", [](MainWindow& w) { return click_open(w.header.menu_button); }},
+    {"MainMenuByF10",
+     [](MainWindow& w) {
+       press_keys(w.window.get(), "F10");
+       return wait_shown(popover_of(w.header.menu_button.get()));
+     }},
+    {"LanguageMenuByPointer", [](MainWindow& w) { return click_open(w.header.lang_button); }},
+    {"AddCityByPointer", [](MainWindow& w) { return click_open(w.header.add_button); }},
+    {"CopyMenuByPointer",
+     [](MainWindow& w) {
+       select_an_hour(w);
+       gtk_window_set_focus(GTK_WINDOW(w.window.get()), nullptr);
+       return click_open(w.selection_bar.copy_more);
+     }},
+    {"ResetByPointer",
+     [](MainWindow& w) {
+       GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("settings.reset"));
+       click(entry);
+       return wait_shown(w.reset.popover.get());
+     }},
+};
+
+class PopoverFocusTest : public WindowFixture,
+                         public ::testing::WithParamInterface<PopoverCase> {};
+
+// The window's focus on nothing, as the toolkit leaves it when the focused
+// control turns insensitive, then the popover opened and Return pressed.
+TEST_P(PopoverFocusTest, OpensWithTheFocusInsideAndTakesReturn) {
+  AppState state = two_cities();
+  state.lang = "en";
+  MainWindow& w = open(state);
+  const ToolkitComplaints complaints;
+  gtk_window_set_focus(GTK_WINDOW(w.window.get()), nullptr);
+  GtkWidget* popover = GetParam().open(w);
+  ASSERT_NE(popover, nullptr);
+  EXPECT_TRUE(focus_inside(w, popover));
+  press_keys(w.window.get(), "Return");
+  EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
+  // A popover left open would keep the pointer for the next test's window.
+  if (gtk_widget_get_mapped(popover)) press_keys(w.window.get(), "Escape");
+  EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); }));
+}
+
+// The add button turns insensitive under the focus as choosing empties the
+// field; the toolkit drops the focus to nothing at once. The focus ends on
+// the button that opens the popover, and every popover opened from there
+// takes Return.
+TEST_F(PopoverFocusTest, AddingByTheAddButtonLeavesTheFocusOnTheAddCityButton) {
+  AppState state = two_cities();
+  state.lang = "en";
+  MainWindow& w = open(state);
+  const ToolkitComplaints complaints;
+  click_open(w.header.add_button);
+  run_command({"xdotool", "type", "--delay", "30", "reykjavik"});
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_sensitive(w.search.add_result_button.get()); }));
+  press_keys(w.window.get(), "Tab");
+  ASSERT_TRUE(run_until([&] { return focused(w) == w.search.add_result_button.get(); }));
+  press_keys(w.window.get(), "Return");
+  ASSERT_TRUE(run_until([&] { return w.engine.state.cities.size() == 3; }));
+  // A menu button holds the focus in the button inside it.
+  GtkWidget* focus = focused(w);
+  EXPECT_TRUE(focus != nullptr && gtk_widget_is_ancestor(focus, w.header.add_button.get()))
+      << (focus != nullptr ? G_OBJECT_TYPE_NAME(focus) : "nothing");
+  // Opens the add-city popover, Return in its empty field, closes it; opens
+  // the main menu and chooses its first entry, which closes it.
+  for (const char* keys : {"Return", "Return", "Escape", "F10", "Return"}) {
+    SCOPED_TRACE(keys);
+    press_keys(w.window.get(), keys);
+  }
+  EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
+  EXPECT_TRUE(run_until([&] {
+    return !gtk_widget_get_mapped(w.search.popover.get()) &&
+           !gtk_widget_get_mapped(popover_of(w.header.menu_button.get()));
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Popovers, PopoverFocusTest, ::testing::ValuesIn(kPopovers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tav
