@@ -13,6 +13,10 @@
 // file on disk loads again, so this happens once per rejected file and needs
 // nothing from the caller. The copy is written as atomically as the state
 // itself, so a failed copy leaves the previous one whole.
+//
+// A file past the size that loads is too large to copy at every save, and
+// save_state never replaces it; set_aside_oversized_state moves it aside by
+// a rename in the same folder, after which saving works again.
 #include "cities/city.hpp"
 #include "state/atomic_file.hpp"
 
@@ -124,6 +128,28 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
 
 // Where save_state keeps a rejected file: "<path>.bak".
 std::filesystem::path state_backup_path(const std::filesystem::path& path);
+
+// Where set_aside_oversized_state moves a file: "<path>.too-large" for the
+// first name tried, then "<path>.too-large-2", "-3" and so on.
+std::filesystem::path oversized_state_path(const std::filesystem::path& path, int attempt);
+
+// Beyond this many names taken, something other than this program is at
+// work: the move is given up.
+inline constexpr int kMaxOversizedStateNames = 100;
+
+struct SetAside {
+  std::optional<std::filesystem::path> moved_to;  // absent: nothing was moved
+  std::error_code error;
+};
+
+// Moves a state file past kMaxStateFileBytes to the first free
+// oversized_state_path, never overwriting anything there, so that the next
+// save can write a fresh file. A file within the cap, a missing one, or
+// anything but a regular file is left alone and is no error. A symbolic link
+// to a big file is moved itself: its target stays where it is, reachable
+// through the moved link. On failure (a folder that cannot be written, every
+// name taken) nothing has moved.
+SetAside set_aside_oversized_state(const std::filesystem::path& path);
 
 // Run at start-up: removes the temporary files that saves of the state file
 // and of its backup left behind when they were killed before their rename

@@ -169,7 +169,8 @@ std::error_code back_up_rejected_file(const std::filesystem::path& path, const W
     case ReadOutcome::not_regular:
       return {};
     // Not a file this program wrote; too large to copy at every save, and
-    // not to be lost either, so it must not be replaced.
+    // not to be lost either, so it must not be replaced. The caller moves
+    // it out of the way first (set_aside_oversized_state).
     case ReadOutcome::too_large:
       return std::make_error_code(std::errc::file_too_large);
     // A file we cannot read cannot be kept either, so it must not be replaced.

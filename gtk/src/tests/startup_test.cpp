@@ -289,6 +289,9 @@ TEST(Startup, UnderSnapEveryStartIsItsOwnInstance) {
 }
 
 TEST(Startup, WithoutADisplayTheStartFailsAndReportsIt) {
+  if (TAV_BUILD_HAS_CRASH_DSN) {
+    GTEST_SKIP() << "the build carries a crash_dsn: the failure's report would leave the machine";
+  }
   TestCollector collector;
   const std::string dsn = crash_dsn_for(collector);
   Running process(start(
@@ -297,6 +300,10 @@ TEST(Startup, WithoutADisplayTheStartFailsAndReportsIt) {
   ASSERT_TRUE(g_subprocess_get_if_exited(process.get()));
   EXPECT_EQ(g_subprocess_get_exit_status(process.get()), 1);
   EXPECT_THAT(read_stderr(process.get()), ::testing::HasSubstr("tavimoren: cannot open a display"));
+  if (!TAV_BUILD_CRASH_DSN_FROM_ENVIRONMENT) {
+    GTEST_SKIP() << "the report is looked for only in a build set up with "
+                    "-Dcrash_dsn_from_environment=true: this one sends it nowhere";
+  }
   // The report went out before the program ended: one, carrying what was
   // printed.
   const std::vector<nlohmann::json> events = crash_events(collector);

@@ -19,6 +19,7 @@
 #include "window/main_window.hpp"
 #include "window/render_rows.hpp"
 #include "window/commit.hpp"
+#include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 
 namespace tav {
@@ -226,6 +227,42 @@ TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
   std::ifstream backup(state_backup_path(path));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), original);
   EXPECT_TRUE(load_state(path).has_value());
+}
+
+// Such a file once made every save fail for as long as the program ran, and
+// nothing the person changed was kept.
+TEST_F(WindowTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChange) {
+  const fs::path path = state_file();
+  std::string original = R"({"cities":[{"name":"Lima","zone":"America/Lima","tags":[]}]})";
+  original.resize(kMaxStateFileBytes, ' ');
+  original += '\n';
+  std::ofstream(path, std::ios::binary) << original;
+  ASSERT_FALSE(load_state(path).has_value());
+  MainWindow& w = open(default_state(system_zone_name()));
+
+  ::testing::internal::CaptureStderr();
+  click(open_menu_entry(w.header.menu_button.get(), tr("clock.24Long")));
+  const bool clock_changed = run_until([&] { return !w.engine.state.hour12; });
+  click(open_menu_entry(w.header.menu_button.get(), tr("theme.dark")));
+  const bool theme_changed = run_until([&] { return w.engine.state.theme == Theme::dark; });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(clock_changed);
+  ASSERT_TRUE(theme_changed);
+
+  const fs::path aside = oversized_state_path(path, 1);
+  const std::string line = "tavimoren: " + path.string() +
+                           " is larger than a state file can be (32 MiB); moved it to " +
+                           aside.string() + "\n";
+  EXPECT_THAT(printed, ::testing::HasSubstr(line));
+  EXPECT_EQ(printed.find("tavimoren:"), printed.rfind("tavimoren:")) << printed;
+  std::ifstream moved(aside, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(moved), {}};
+  EXPECT_TRUE(kept == original) << "the moved file holds " << kept.size() << " bytes";
+  const std::optional<AppState> saved = load_state(path);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(saved->hour12);
+  EXPECT_EQ(saved->theme, Theme::dark);
+  EXPECT_FALSE(w.notices.save_failed);
 }
 
 TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {

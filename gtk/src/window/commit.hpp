@@ -15,8 +15,9 @@ namespace tav {
 // the zone changed, and renders.
 void commit_state(const MainWindowPtr& window, const std::function<void(Engine&)>& operation);
 
-// Saves the state file; a failure is printed, reported and shown, and
-// changes nothing else.
+// Saves the state file, first moving aside one too large to load (printed
+// once: after it the file is within the limit); a failure is printed,
+// reported and shown, and changes nothing else.
 void save_state_or_report(const MainWindowPtr& window);
 
 }  // namespace tav

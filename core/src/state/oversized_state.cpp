@@ -1,0 +1,44 @@
+#include "state/state.hpp"
+
+#include "state/rename_no_replace.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace tav {
+
+std::filesystem::path oversized_state_path(const std::filesystem::path& path, int attempt) {
+  std::filesystem::path aside = path;
+  aside += ".too-large";
+  if (attempt > 1) aside += "-" + std::to_string(attempt);
+  return aside;
+}
+
+SetAside set_aside_oversized_state(const std::filesystem::path& path) {
+  // stat follows links, so a link is judged by the file it leads to; the
+  // rename below moves the link itself. The target is left where it is:
+  // it may be shared with other machines (a dotfile manager's) and the
+  // moved link, in the same folder, still reaches it.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uintmax_t>(status.st_size) <= kMaxStateFileBytes) {
+    // Missing, or not to be looked at: nothing to move. Whatever keeps it
+    // from being looked at stops the save too, which reports it.
+    return {};
+  }
+  for (int attempt = 1; attempt <= kMaxOversizedStateNames; ++attempt) {
+    const std::filesystem::path aside = oversized_state_path(path, attempt);
+    const std::error_code error = rename_without_replacing(path, aside);
+    if (error == std::errc::file_exists) continue;
+    // Gone since it was looked at: nothing is left to move.
+    if (error == std::errc::no_such_file_or_directory) return {};
+    if (error) return {std::nullopt, error};
+    return {aside, {}};
+  }
+  return {std::nullopt, std::make_error_code(std::errc::file_exists)};
+}
+
+}  // namespace tav
