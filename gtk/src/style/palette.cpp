@@ -1,8 +1,5 @@
 #include "style/palette.hpp"
 
-#include <string_view>
-#include <utility>
-
 #include "style/style_sheet.hpp"
 
 namespace tav {
@@ -35,12 +32,12 @@ constexpr DangerColours kDarkDanger{"#3B1219", "#7F1D1D", "#FECACA", "#E5484D"};
 const Palette& light_palette() { return kLight; }
 const Palette& dark_palette() { return kDark; }
 
-std::string build_css_text(const Palette& p) {
+std::array<CssSlot, 25> css_slots(const Palette& p) {
   // The danger set is not part of the palette record; the dark surface tells
   // which appearance is being built.
   const DangerColours& danger =
       std::string_view(p.surface) == kDark.surface ? kDarkDanger : kLightDanger;
-  const std::pair<std::string_view, std::string_view> slots[] = {
+  return {{
       {"surface", p.surface},
       {"surface_alt", p.surface_alt},
       {"text", p.text},
@@ -66,9 +63,13 @@ std::string build_css_text(const Palette& p) {
       {"danger_border", danger.border},
       {"danger_text", danger.text},
       {"danger_fill", danger.fill},
-  };
+  }};
+}
 
-  const std::string_view tmpl = style_sheet_template();
+std::string build_css_text(const Palette& p) {
+  const std::array<CssSlot, 25> slots = css_slots(p);
+  const std::string tmpl_text = style_sheet_template();
+  const std::string_view tmpl = tmpl_text;
   std::string css;
   css.reserve(tmpl.size() + 1024);
   std::size_t pos = 0;
@@ -80,9 +81,9 @@ std::string build_css_text(const Palette& p) {
     css.append(tmpl.substr(pos, open - pos));
     const std::string_view name = tmpl.substr(open + 2, close - open - 2);
     bool filled = false;
-    for (const auto& [slot, value] : slots) {
-      if (slot == name) {
-        css.append(value);
+    for (const CssSlot& slot : slots) {
+      if (slot.name == name) {
+        css.append(slot.value);
         filled = true;
         break;
       }

@@ -1,6 +1,8 @@
 #pragma once
 // The two colour palettes and the style sheet text filled from one of them.
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace tav {
 
@@ -32,6 +34,17 @@ struct Palette {
 const Palette& light_palette();
 const Palette& dark_palette();
 
+// A colour the style sheet template names as {{name}}.
+struct CssSlot {
+  std::string_view name;
+  std::string_view value;
+};
+
+// The template's colours for one appearance: the palette's slots and the
+// danger colours that go with it.
+std::array<CssSlot, 25> css_slots(const Palette& palette);
+
+// The style sheet template with every placeholder filled from css_slots.
 std::string build_css_text(const Palette& palette);
 
 }  // namespace tav

@@ -1,9 +1,10 @@
 #pragma once
-#include <string_view>
+#include <string>
 
 namespace tav {
 
-// The application's style sheet with colour placeholders.
-std::string_view style_sheet_template();
+// The application's style sheet with {{slot}} colour placeholders, read from
+// the resource bundle (registered first if nothing has done so yet).
+std::string style_sheet_template();
 
 }  // namespace tav

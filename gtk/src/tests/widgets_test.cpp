@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "strip/tile_strip.hpp"
 #include "style/palette.hpp"
 #include "style/style.hpp"
+#include "style/style_sheet.hpp"
 #include "wrap/wrap_box.hpp"
 
 namespace tav {
@@ -349,6 +351,37 @@ TEST(Resources, IconsResolveByNameAndTheLogoLoads) {
   EXPECT_EQ(size.width, 154 * scale);
   EXPECT_EQ(size.height, 24 * scale);
   gtk_window_destroy(GTK_WINDOW(window));
+}
+
+// AdwApplication loads these from the bundle's base path by itself; the
+// unfilled template must not be one of them.
+TEST(Resources, NoStyleSheetWhereTheApplicationLoadsOneByItself) {
+  register_resources();
+  for (const char* name : {"style.css", "style-dark.css", "style-hc.css", "style-hc-dark.css"}) {
+    const std::string path = std::string(kResourcePrefix) + name;
+    EXPECT_FALSE(
+        g_resources_get_info(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr))
+        << path;
+  }
+}
+
+// Also run first in a process of their own, where nothing has registered the
+// bundle yet (see meson.build).
+TEST(StyleSheet, TemplatePlaceholdersAreExactlyTheSlots) {
+  const std::string tmpl = style_sheet_template();
+  ASSERT_FALSE(tmpl.empty());
+  std::set<std::string> slots;
+  for (const CssSlot& slot : css_slots(light_palette())) slots.emplace(slot.name);
+  std::set<std::string> used;
+  for (std::size_t open = tmpl.find("{{"); open != std::string::npos;
+       open = tmpl.find("{{", open + 2)) {
+    const std::size_t close = tmpl.find("}}", open + 2);
+    ASSERT_NE(close, std::string::npos) << "unclosed placeholder at " << open;
+    const std::string name = tmpl.substr(open + 2, close - open - 2);
+    EXPECT_TRUE(slots.contains(name)) << "unknown placeholder {{" << name << "}}";
+    used.insert(name);
+  }
+  for (const std::string& slot : slots) EXPECT_TRUE(used.contains(slot)) << "unused slot " << slot;
 }
 
 TEST(StyleSheet, BothPalettesFillEveryPlaceholderAndParse) {
