@@ -4,6 +4,7 @@
 
 #include "state/odd_files_test_support.hpp"
 #include "state/rename_no_replace.hpp"
+#include "state/temp_folder_test_support.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -75,27 +76,8 @@ class PermissionBitsHold {
   bool holds_ = false;
 };
 
-class OversizedState : public ::testing::Test {
+class OversizedState : public test_folder::TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tav_aside_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-  static void write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Compares without printing 32 MiB when they differ.
   static ::testing::AssertionResult holds_exactly(const fs::path& path, const std::string& bytes) {
     const std::string found = read(path);
@@ -106,20 +88,12 @@ class OversizedState : public ::testing::Test {
            << path << " holds " << found.size() << " bytes, expected " << bytes.size()
            << "; the first difference is at byte " << first_difference;
   }
-  static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static bool exists_as_anything(const fs::path& path) {
     return fs::exists(fs::symlink_status(path));
   }
   fs::path state() const { return dir_ / "state.json"; }
   fs::path aside(int attempt = 1) const { return oversized_state_path(state(), attempt); }
 
-  fs::path dir_;
 };
 
 TEST(OversizedStateNames, FirstTheSuffixThenNumberedFromTwo) {

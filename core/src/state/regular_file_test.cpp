@@ -1,6 +1,7 @@
 #include "state/regular_file.hpp"
 
 #include "state/odd_files_test_support.hpp"
+#include "state/temp_folder_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,22 +16,7 @@ namespace fs = std::filesystem;
 using odd_files::ends_in_time;
 using odd_files::Odd;
 
-class RegularFileRead : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tav_read_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  static void write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  fs::path dir_;
-};
+class RegularFileRead : public test_folder::TempFolderTest {};
 
 TEST_F(RegularFileRead, ReadsAWholeFileUpToTheCap) {
   struct Case {

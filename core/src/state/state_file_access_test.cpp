@@ -2,6 +2,7 @@
 #include "state/state.hpp"
 
 #include "state/odd_files_test_support.hpp"
+#include "state/temp_folder_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,27 +33,15 @@ constexpr std::string_view kOneCityFile =
     R"({"cities": [{"name": "Lima", "zone": "America/Lima"}]})";
 constexpr std::string_view kRejectedFile = R"({"cities": 1})";
 
-class StateFileAccess : public ::testing::Test {
+class StateFileAccess : public test_folder::TempFolderTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tav_access_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    TempFolderTest::SetUp();
     saved_umask_ = ::umask(022);
   }
   void TearDown() override {
     ::umask(saved_umask_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  static void write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    TempFolderTest::TearDown();
   }
   static struct stat status_of(const fs::path& path) {
     struct stat status {};
@@ -65,7 +54,6 @@ class StateFileAccess : public ::testing::Test {
     ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
   }
-  fs::path dir_;
   mode_t saved_umask_ = 0;
 };
 

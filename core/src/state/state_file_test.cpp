@@ -1,6 +1,7 @@
 #include "state/state.hpp"
 
 #include "state/atomic_file.hpp"
+#include "state/temp_folder_test_support.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -61,36 +62,8 @@ constexpr const char* kBerlinAndNewYorkFile = R"({
   "lang": "ar"
 })";
 
-class StateDir : public ::testing::Test {
+class StateDir : public test_folder::TempFolderTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/tav_state_XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-  static void write(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // The folder's entry names, sorted: shows a temporary file left behind.
-  static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // Sets a file's (or a link's own) change time to `seconds` ago.
   static void age(const fs::path& path, int seconds) {
     struct timespec times[2] = {};
@@ -105,7 +78,6 @@ class StateDir : public ::testing::Test {
     return status.st_mode & 07777;
   }
   using Names = std::vector<std::string>;
-  fs::path dir_;
 };
 
 TEST(StateFileLayout, WritesTheKnownStateByteForByte) {
