@@ -184,9 +184,7 @@ void keep_focus_in_popover(const MainWindowPtr& window, GtkWidget* popover) {
   // only when the popover remembers no focused child of its own.
   connect_plain(popover, "show", weakly(window, [popover](const MainWindowPtr& win) {
                   if (!gtk_widget_get_mapped(popover)) return;
-                  GtkWidget* focus = focused(*win);
-                  if (focus != nullptr && (focus == popover || gtk_widget_is_ancestor(focus, popover)))
-                    return;
+                  if (enclosing_popover(focused(*win)) == popover) return;
                   // From the first control: a focused child the popover still
                   // remembers from before is not where the focus is now.
                   gtk_widget_set_focus_child(popover, nullptr);
