@@ -35,10 +35,10 @@ SetAside set_aside_oversized_state(const std::filesystem::path& path) {
     if (error == std::errc::file_exists) continue;
     // Gone since it was looked at: nothing is left to move.
     if (error == std::errc::no_such_file_or_directory) return {};
-    if (error) return {std::nullopt, error};
-    return {aside, {}};
+    if (error) return {std::nullopt, std::nullopt, error};
+    return {aside, FileAccess{status.st_mode & 0777, status.st_gid}, {}};
   }
-  return {std::nullopt, std::make_error_code(std::errc::file_exists)};
+  return {std::nullopt, std::nullopt, std::make_error_code(std::errc::file_exists)};
 }
 
 }  // namespace tav

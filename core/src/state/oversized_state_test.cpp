@@ -174,7 +174,7 @@ TEST_F(OversizedState, TakenNamesAreSkippedAndKept) {
   EXPECT_EQ(result.moved_to, aside(4));
   EXPECT_TRUE(holds_exactly(aside(4), bytes));
   EXPECT_FALSE(exists_as_anything(state()));
-  EXPECT_EQ(read(aside(1)), "an earlier one");
+  EXPECT_TRUE(holds_exactly(aside(1), "an earlier one"));
   EXPECT_EQ(fs::read_symlink(aside(2)), "nowhere");
   EXPECT_TRUE(fs::is_empty(aside(3)));
 }
@@ -214,7 +214,7 @@ TEST_F(OversizedState, ALinkToABigFileIsMovedItself) {
   EXPECT_TRUE(holds_exactly(target, bytes));
 }
 
-// Before, every save refused the file for as long as the program ran.
+// Saving works again at once, and stays quick: the fresh file is within the cap.
 TEST_F(OversizedState, AfterTheMoveTheNextSaveWritesAFreshFile) {
   const std::string bytes = state_text_of_size(kMaxStateFileBytes + 1);
   write(state(), bytes);

@@ -122,9 +122,13 @@ std::string serialize_state(const AppState& state);
 // to the backup with its bits and group; one that cannot be read, or is past
 // the size that loads, is not replaced at all. An empty error code is
 // success; on failure the previous file is untouched. `hooks` see each
-// temporary file (the backup's and the state's).
+// temporary file (the backup's and the state's). Where no file stands at
+// `path`, the new one gets `fresh_access` when given (the bits and group of
+// the file set_aside_oversized_state just moved away, which held the same
+// cities) instead of the default for a new file.
 std::error_code save_state(const AppState& state, const std::filesystem::path& path,
-                           const WriteHooks& hooks = {});
+                           const WriteHooks& hooks = {},
+                           const std::optional<FileAccess>& fresh_access = std::nullopt);
 
 // Where save_state keeps a rejected file: "<path>.bak".
 std::filesystem::path state_backup_path(const std::filesystem::path& path);
@@ -139,6 +143,9 @@ inline constexpr int kMaxOversizedStateNames = 100;
 
 struct SetAside {
   std::optional<std::filesystem::path> moved_to;  // absent: nothing was moved
+  // The moved file's permission bits and group (those of the file a moved
+  // link leads to), for the fresh file that takes its place.
+  std::optional<FileAccess> access;
   std::error_code error;
 };
 
@@ -148,7 +155,8 @@ struct SetAside {
 // anything but a regular file is left alone and is no error. A symbolic link
 // to a big file is moved itself: its target stays where it is, reachable
 // through the moved link. On failure (a folder that cannot be written, every
-// name taken) nothing has moved.
+// name taken) nothing has moved. A save that follows passes `access` on, so
+// a private file's replacement is as private as it was.
 SetAside set_aside_oversized_state(const std::filesystem::path& path);
 
 // Run at start-up: removes the temporary files that saves of the state file

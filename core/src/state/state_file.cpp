@@ -327,7 +327,7 @@ std::size_t remove_state_leftovers(const std::filesystem::path& path) {
 }
 
 std::error_code save_state(const AppState& state, const std::filesystem::path& path,
-                           const WriteHooks& hooks) {
+                           const WriteHooks& hooks, const std::optional<FileAccess>& fresh_access) {
   std::error_code error;
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
@@ -337,7 +337,10 @@ std::error_code save_state(const AppState& state, const std::filesystem::path& p
   const std::string text = serialize_state(state);
 
   if ((error = back_up_rejected_file(path, hooks))) return error;
-  return write_file_atomically(path, text, std::nullopt, hooks);
+  // A file standing there keeps its own bits and group.
+  std::error_code unknown;
+  const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(path, unknown));
+  return write_file_atomically(path, text, missing ? fresh_access : std::nullopt, hooks);
 }
 
 }  // namespace tav

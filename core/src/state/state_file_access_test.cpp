@@ -171,6 +171,51 @@ TEST_F(StateFileAccess, SaveKeepsTheGroupOfTheFilesItReplaces) {
   }
 }
 
+// The file a save writes after a file past the cap was moved aside holds the
+// same person's cities: it is exactly as readable as the moved one was,
+// whatever the umask would give a new file.
+TEST_F(StateFileAccess, AFileMovedAsideForItsSizeHandsItsBitsAndGroupToTheNextSave) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool other_group;
+    bool through_link;
+  };
+  const Case cases[] = {
+      {"private", 0600, false, false},
+      {"shared with a group", 0640, true, false},
+      {"private behind a link", 0600, false, true},
+  };
+  std::string big(kOneCityFile);
+  big.resize(kMaxStateFileBytes + 1, ' ');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other_group && ::geteuid() != 0) continue;  // moving a file to another group needs root
+    const gid_t group = c.other_group ? kOtherGroup : ::getegid();
+    const fs::path folder = dir_ / c.name;
+    fs::create_directory(folder);
+    const fs::path path = folder / "state.json";
+    const fs::path real = c.through_link ? folder / "real.json" : path;
+    if (c.through_link) fs::create_symlink(real.filename(), path);
+    write_shared(real, big, group, c.mode);
+
+    const SetAside aside = set_aside_oversized_state(path);
+    ASSERT_TRUE(aside.moved_to) << aside.error.message();
+    ASSERT_FALSE(save_state(two_cities(), path, {}, aside.access));
+    EXPECT_EQ(load_state(path), two_cities());
+    EXPECT_EQ(status_of(path).st_mode & 07777, c.mode);
+    EXPECT_EQ(status_of(path).st_gid, group);
+    // The moved file itself is as it was.
+    EXPECT_EQ(status_of(*aside.moved_to).st_mode & 07777, c.mode);
+    EXPECT_EQ(fs::file_size(*aside.moved_to), big.size());
+
+    // A file standing at the name by the time of the save keeps its own.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_FALSE(save_state(two_cities(), path, {}, aside.access));
+    EXPECT_EQ(status_of(path).st_mode & 07777, 0644U);
+  }
+}
+
 // Where the system will not hand the new file to the old file's group, it
 // stays in the saver's group, whose members must not read it through the
 // group bits meant for the other group.

@@ -122,13 +122,18 @@ class NoticeTextsTest : public ToastsTest {
 
 class NoticeOnOneLine : public NoticeTextsTest, public ::testing::WithParamInterface<const char*> {};
 
+// One line each, and one weight for all of them.
 TEST_P(NoticeOnOneLine, EveryNoticesTitleShowsOnOneLine) {
   open_in(GetParam());
   for (const Notice notice : {Notice::copy, Notice::reset, Notice::save_failed}) {
     SCOPED_TRACE(notice_name(notice));
     bring_up(notice);
-    ASSERT_EQ(label_text(window_->notices.bar.title.get()), title_of(notice));
+    GtkWidget* title = window_->notices.bar.title.get();
+    ASSERT_EQ(label_text(title), title_of(notice));
     expect_on_one_line();
+    const PangoFontDescription* font =
+        pango_context_get_font_description(gtk_widget_get_pango_context(title));
+    EXPECT_EQ(pango_font_description_get_weight(font), PANGO_WEIGHT_SEMIBOLD);
   }
 }
 

@@ -1,15 +1,20 @@
 // An open popover holds the keyboard focus, however it was opened and
-// whatever held the focus before: the toolkit hands Return in a popover
-// without it to its own default activation, which reads the window's focus
-// without checking for none and logs a critical. Driven through the X
-// server, with every critical of the toolkit caught while the test runs.
+// whatever held the focus before, and a key the focus cannot take goes no
+// further than bringing the focus in: the toolkit hands Return or Space that
+// reach a popover without the focus to its own default activation, which
+// reads the window's focus without checking for none and logs a critical.
+// Driven through the X server, with every critical of the toolkit caught
+// while the test runs.
 #include <adwaita.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "i18n/language.hpp"
 #include "i18n/messages.hpp"
 #include "state/state.hpp"
 #include "tests/window_driver.hpp"
@@ -63,6 +68,8 @@ struct PopoverCase {
   const char* name;
   // Brings the popover up as a person does; returns it.
   GtkWidget* (*open)(MainWindow&);
+
+  friend void PrintTo(const PopoverCase& c, std::ostream* out) { *out << c.name; }
 };
 
 GtkWidget* wait_shown(GtkWidget* popover) {
@@ -73,6 +80,14 @@ GtkWidget* wait_shown(GtkWidget* popover) {
 GtkWidget* click_open(const WidgetRef& button) {
   click(button.get());
   return wait_shown(popover_of(button.get()));
+}
+
+GtkWidget* drop_down_list(GtkWidget* drop_down) {
+  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_POPOVER(child)) return child;
+  }
+  return nullptr;
 }
 
 const PopoverCase kPopovers[] = {
@@ -90,6 +105,26 @@ const PopoverCase kPopovers[] = {
        gtk_window_set_focus(GTK_WINDOW(w.window.get()), nullptr);
        return click_open(w.selection_bar.copy_more);
      }},
+    {"CopyLanguageListByPointer",
+     [](MainWindow& w) {
+       select_an_hour(w);
+       click_open(w.selection_bar.copy_more);
+       click(w.copy_menu.lang_drop.get());
+       return wait_shown(drop_down_list(w.copy_menu.lang_drop.get()));
+     }},
+    // A language change builds both menus anew once they are closed.
+    {"LanguageMenuBuiltAnew",
+     [](MainWindow& w) {
+       GtkWidget* before = popover_of(w.header.lang_button.get());
+       GtkWidget* arabic = open_menu_entry(w.header.lang_button.get(),
+                                           language_by_code("ar").file.language.name);
+       if (arabic == nullptr) return before;
+       click(arabic);
+       EXPECT_TRUE(run_until([&] {
+         return w.engine.state.lang == "ar" && popover_of(w.header.lang_button.get()) != before;
+       }));
+       return click_open(w.header.lang_button);
+     }},
     {"ResetByPointer",
      [](MainWindow& w) {
        GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("settings.reset"));
@@ -98,8 +133,32 @@ const PopoverCase kPopovers[] = {
      }},
 };
 
-class PopoverFocusTest : public WindowFixture,
-                         public ::testing::WithParamInterface<PopoverCase> {};
+// Every popover a test opened is closed again, whatever failed: one left
+// open keeps the pointer for the next test's window.
+class PopoverTest : public WindowFixture {
+ protected:
+  void TearDown() override {
+    if (window_) {
+      MainWindow& w = *window_;
+      // Nested popovers close from the innermost out, one Escape each.
+      for (int i = 0; i < 3 && any_popover_open(w); ++i) press_keys(w.window.get(), "Escape");
+      EXPECT_TRUE(run_until([&] { return !any_popover_open(w); })) << "a popover stays open";
+    }
+    WindowFixture::TearDown();
+  }
+
+  static bool any_popover_open(MainWindow& w) {
+    for (GtkWidget* popover :
+         {popover_of(w.header.menu_button.get()), popover_of(w.header.lang_button.get()),
+          w.search.popover.get(), w.copy_menu.popover.get(), w.reset.popover.get(),
+          drop_down_list(w.copy_menu.lang_drop.get())}) {
+      if (popover != nullptr && gtk_widget_get_mapped(popover)) return true;
+    }
+    return false;
+  }
+};
+
+class PopoverFocusTest : public PopoverTest, public ::testing::WithParamInterface<PopoverCase> {};
 
 // The window's focus on nothing, as the toolkit leaves it when the focused
 // control turns insensitive, then the popover opened and Return pressed.
@@ -114,9 +173,6 @@ TEST_P(PopoverFocusTest, OpensWithTheFocusInsideAndTakesReturn) {
   EXPECT_TRUE(focus_inside(w, popover));
   press_keys(w.window.get(), "Return");
   EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
-  // A popover left open would keep the pointer for the next test's window.
-  if (gtk_widget_get_mapped(popover)) press_keys(w.window.get(), "Escape");
-  EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); }));
 }
 
 // The add button turns insensitive under the focus as choosing empties the
@@ -151,6 +207,60 @@ TEST_F(PopoverFocusTest, AddingByTheAddButtonLeavesTheFocusOnTheAddCityButton) {
            !gtk_widget_get_mapped(popover_of(w.header.menu_button.get()));
   }));
 }
+
+// Where the window's focus is when the key comes: on nothing, as the
+// toolkit leaves it when the focused control turns insensitive, or on a
+// control of the window outside the popover.
+enum class FocusAt { nothing, outside };
+
+struct KeyCase {
+  const char* name;
+  FocusAt focus;
+  const char* key;  // xdotool's name
+
+  friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const KeyCase kKeys[] = {
+    {"ReturnOnNothing", FocusAt::nothing, "Return"},
+    {"SpaceOnNothing", FocusAt::nothing, "space"},
+    {"EnterOutside", FocusAt::outside, "KP_Enter"},
+    {"SpaceOutside", FocusAt::outside, "space"},
+};
+
+class PopoverKeysTest : public PopoverTest,
+                        public ::testing::WithParamInterface<std::tuple<PopoverCase, KeyCase>> {};
+
+// The key only brings the focus to the popover's first control: nothing is
+// chosen or changed, the popover stays open, and the toolkit says nothing.
+TEST_P(PopoverKeysTest, AKeyTheFocusCannotTakeOnlyBringsTheFocusIn) {
+  const auto& [popover_case, key_case] = GetParam();
+  AppState state = two_cities();
+  state.lang = "en";
+  MainWindow& w = open(state);
+  GtkWidget* popover = popover_case.open(w);
+  ASSERT_NE(popover, nullptr);
+  ASSERT_TRUE(gtk_widget_get_mapped(popover));
+  const AppState before = w.engine.state;
+  const ToolkitComplaints complaints;
+  if (key_case.focus == FocusAt::nothing) {
+    gtk_window_set_focus(GTK_WINDOW(w.window.get()), nullptr);
+  } else {
+    ASSERT_TRUE(gtk_widget_grab_focus(w.header.menu_button.get()));
+    ASSERT_FALSE(focus_inside(w, popover));
+  }
+  press_keys(w.window.get(), key_case.key);
+  EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
+  EXPECT_TRUE(gtk_widget_get_mapped(popover));
+  EXPECT_TRUE(focus_inside(w, popover));
+  EXPECT_EQ(w.engine.state, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popovers, PopoverKeysTest, ::testing::Combine(::testing::ValuesIn(kPopovers), ::testing::ValuesIn(kKeys)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Popovers, PopoverFocusTest, ::testing::ValuesIn(kPopovers),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 // The main window on a virtual display: rows, aligned strips, mirroring,
 // palettes and the state it starts from.
 #include <adwaita.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,14 +232,45 @@ TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
   EXPECT_TRUE(load_state(path).has_value());
 }
 
-// Such a file once made every save fail for as long as the program ran, and
-// nothing the person changed was kept.
-TEST_F(WindowTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChange) {
+// Who may read the state file a person or their tools set: its bits, and a
+// group other than the saver's own.
+struct FileAccessCase {
+  const char* name;
+  mode_t mode;
+  bool other_group;
+
+  friend void PrintTo(const FileAccessCase& access, std::ostream* out) { *out << access.name; }
+};
+
+class OversizedStateTest : public WindowTest,
+                           public ::testing::WithParamInterface<FileAccessCase> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    saved_umask_ = ::umask(022);
+  }
+  void TearDown() override {
+    ::umask(saved_umask_);
+    WindowTest::TearDown();
+  }
+  mode_t saved_umask_ = 0;
+};
+
+// A file too large to load would refuse every save and lose every change:
+// the first change moves it aside, as it is, and writes a fresh file exactly
+// as readable as the moved one, whatever the umask gives a new file.
+TEST_P(OversizedStateTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChange) {
+  const FileAccessCase& access = GetParam();
+  if (access.other_group && ::geteuid() != 0) GTEST_SKIP() << "another group needs root";
+  // A group the saving process (root) is not in.
+  const gid_t group = access.other_group ? 2000 : ::getegid();
   const fs::path path = state_file();
   std::string original = R"({"cities":[{"name":"Lima","zone":"America/Lima","tags":[]}]})";
   original.resize(kMaxStateFileBytes, ' ');
   original += '\n';
   std::ofstream(path, std::ios::binary) << original;
+  ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(::chmod(path.c_str(), access.mode), 0);
   ASSERT_FALSE(load_state(path).has_value());
   MainWindow& w = open(default_state(system_zone_name()));
 
@@ -263,7 +297,19 @@ TEST_F(WindowTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChange) {
   EXPECT_FALSE(saved->hour12);
   EXPECT_EQ(saved->theme, Theme::dark);
   EXPECT_FALSE(w.notices.save_failed);
+  for (const fs::path& file : {path, aside}) {
+    SCOPED_TRACE(file.filename().string());
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, access.mode);
+    EXPECT_EQ(status.st_gid, group);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Access, OversizedStateTest,
+                         ::testing::Values(FileAccessCase{"Private", 0600, false},
+                                           FileAccessCase{"SharedWithAGroup", 0640, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   MainWindow& w = open(default_state(system_zone_name()));

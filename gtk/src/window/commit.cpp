@@ -33,6 +33,7 @@ bool set_aside_oversized_or_report(const MainWindowPtr& window) {
             << (kMaxStateFileBytes >> 20) << " MiB)";
   if (aside.moved_to) {
     std::cerr << "; moved it to " << aside.moved_to->string() << '\n';
+    window->moved_state_access = aside.access;
     return true;
   }
   std::cerr << " and could not move it aside: " << aside.error.message() << '\n';
@@ -46,8 +47,9 @@ void save_state_or_report(const MainWindowPtr& window) {
   MainWindow& w = *window;
   if (w.save_path.empty()) return;
   if (!set_aside_oversized_or_report(window)) return;
-  const std::error_code error = save_state(w.engine.state, w.save_path);
+  const std::error_code error = save_state(w.engine.state, w.save_path, {}, w.moved_state_access);
   if (!error) {
+    w.moved_state_access.reset();
     clear_save_failed(w);
     return;
   }

@@ -177,26 +177,60 @@ void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
                     }));
 }
 
-}  // namespace
-
-void keep_focus_in_popover(const MainWindowPtr& window, GtkWidget* popover) {
-  // "show" runs after the popover's own handler, which moves the focus in
-  // only when the popover remembers no focused child of its own.
-  connect_plain(popover, "show", weakly(window, [popover](const MainWindowPtr& win) {
-                  if (!gtk_widget_get_mapped(popover)) return;
-                  if (enclosing_popover(focused(*win)) == popover) return;
-                  // From the first control: a focused child the popover still
-                  // remembers from before is not where the focus is now.
-                  gtk_widget_set_focus_child(popover, nullptr);
-                  gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
-                }));
+bool activates_in_popover(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return true;
+    default:
+      return false;
+  }
 }
+
+// An open popover holds the toolkit's grab, so a key the window's focus
+// cannot take (the focus is on nothing, or outside the popover) goes to the
+// popover itself; there Return, Enter and Space reach its default
+// activation, which reads the window's focus unchecked. Such a key only
+// brings the focus to the popover's first control, where the next one acts
+// on what the person sees focused.
+void guard_popover_keys(GtkWidget* popover) {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  connect_signal<gboolean, guint, guint, GdkModifierType>(
+      keys, "key-pressed", [popover](guint keyval, guint, GdkModifierType) -> gboolean {
+        if (!activates_in_popover(keyval)) return GDK_EVENT_PROPAGATE;
+        GtkWidget* focus = gtk_root_get_focus(gtk_widget_get_root(popover));
+        if (focus != nullptr && gtk_widget_is_ancestor(focus, popover)) return GDK_EVENT_PROPAGATE;
+        // From the first control: a focused child the popover still
+        // remembers is not where the focus is.
+        gtk_widget_set_focus_child(popover, nullptr);
+        gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
+        return GDK_EVENT_STOP;
+      });
+  gtk_widget_add_controller(popover, keys);
+}
+
+}  // namespace
 
 void connect_focus_guard(const MainWindowPtr& window) {
   MainWindow& w = *window;
   for (GtkWidget* popover : {w.search.popover.get(), w.copy_menu.popover.get(),
                              w.reset.popover.get(), drop_down_popover(w.copy_menu.lang_drop.get())}) {
-    if (popover != nullptr) keep_focus_in_popover(window, popover);
+    if (popover != nullptr) guard_popover_keys(popover);
+  }
+  // Every menu built anew comes with a popover of its own.
+  for (GtkWidget* button : {w.header.menu_button.get(), w.header.lang_button.get()}) {
+    if (GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))) {
+      guard_popover_keys(GTK_WIDGET(menu));
+    }
+    connect_plain(button, "notify::popover", [button] {
+      if (GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))) {
+        guard_popover_keys(GTK_WIDGET(menu));
+      }
+    });
   }
   auto watch = std::make_shared<FocusWatch>();
   connect_plain(window->window.get(), "notify::focus-widget",

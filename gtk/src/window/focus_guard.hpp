@@ -48,19 +48,14 @@ FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control);
 std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
 
 // The one rule above, applied while `origin`'s control still holds the
-// focus (else the focus has already moved and stays where it is).
+// focus or the focus went to nothing with it; once the focus is on another
+// control, the person or the toolkit has placed it and it stays there.
 void settle_focus(MainWindow& w, const FocusOrigin& origin);
 
 // Applies the rule whenever the focused control is unmapped or turns
-// insensitive, and keeps the focus inside every popover of the window while
-// it is open.
+// insensitive. And for every popover of the window, the menus built anew
+// included: Return, Enter or Space reaching it while the window's focus is on
+// nothing or outside it only brings the focus to its first control.
 void connect_focus_guard(const MainWindowPtr& window);
-
-// For a popover made after the window (a menu built anew): while it is open
-// the focus is inside it, whatever held the focus when it opened. A popover
-// open with the focus elsewhere, or on nothing, hands Return to the
-// toolkit's own default activation, which reads the window's focus
-// unchecked.
-void keep_focus_in_popover(const MainWindowPtr& window, GtkWidget* popover);
 
 }  // namespace tav

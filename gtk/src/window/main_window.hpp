@@ -76,6 +76,9 @@ struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   StripSharedPtr strips;
   Engine engine;
   std::filesystem::path save_path;
+  // The bits and group of a state file moved aside for its size, kept for
+  // the file that replaces it until a save has written that file.
+  std::optional<FileAccess> moved_state_access;
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
   WindowFitting fitting;

@@ -2,7 +2,6 @@
 
 #include "lib/signals.hpp"
 #include "window/actions.hpp"
-#include "window/focus_guard.hpp"
 #include "window/main_window.hpp"
 
 namespace tav {
@@ -45,9 +44,6 @@ void install_window_menus(const MainWindowPtr& window) {
   window->header.menus_stale = false;
   install_menus(window);
   watch_closing(window);
-  for (const WidgetRef* button : {&window->header.menu_button, &window->header.lang_button}) {
-    if (GtkPopover* menu = popover_of(*button)) keep_focus_in_popover(window, GTK_WIDGET(menu));
-  }
 }
 
 void rebuild_menus_once_closed(const MainWindowPtr& window) {

@@ -32,7 +32,8 @@ GtkWidget* build_notice_bar(NoticeBar& bar, GtkWidget* content) {
   gtk_label_set_wrap(GTK_LABEL(title), TRUE);
   gtk_label_set_natural_wrap_mode(GTK_LABEL(title), GTK_NATURAL_WRAP_NONE);
   gtk_label_set_xalign(GTK_LABEL(title), 0);
-  GtkWidget* title_box = with_class(hbox(6), "notice-title");
+  // Every notice's title stands out alike, in the copy notice's weight.
+  GtkWidget* title_box = with_class(with_class(hbox(6), "notice-title"), "copy-toast");
   gtk_widget_set_valign(title_box, GTK_ALIGN_CENTER);
   append_all(title_box, {check, title});
 
@@ -75,13 +76,6 @@ void apply_notice_bar_texts(NoticeBar& bar) {
 void set_notice_content(NoticeBar& bar, const NoticeContent& content) {
   set_text_if_changed(bar.title.get(), content.title);
   gtk_widget_set_visible(bar.check.get(), content.ok);
-  // The reset's title is the toolkit's plain one; the others stand out.
-  GtkWidget* title_box = gtk_widget_get_parent(bar.title.get());
-  if (content.undo) {
-    gtk_widget_remove_css_class(title_box, "copy-toast");
-  } else {
-    gtk_widget_add_css_class(title_box, "copy-toast");
-  }
   gtk_widget_set_visible(bar.undo.get(), content.undo);
   apply_notice_bar_texts(bar);
 }

@@ -76,10 +76,9 @@ GtkWidget* same_row_control(const RowsList& list, const RowFocus& focus) {
       const auto t = static_cast<std::size_t>(at - tags.begin());
       return t < row.tag_buttons.size() ? row.tag_buttons[t].get() : nullptr;
     }
+    // Never given the focus back (focus_guard.hpp).
     case RowControl::remove:
-      return row.remove.get();
     case RowControl::tag_form:
-      return row.tag_form.get();
     case RowControl::other:
       return nullptr;
   }

@@ -28,7 +28,8 @@ std::optional<RowFocus> row_control_of(const RowsList& list, GtkWidget* widget);
 // when the same city shows twice.
 std::optional<std::size_t> row_of_city(const RowsList& list, const RowFocus& focus);
 
-// The same control in the row now showing the city, or null.
+// The same make-home, keep, tag or tag-add control in the row now showing
+// the city; null for any other control.
 GtkWidget* same_row_control(const RowsList& list, const RowFocus& focus);
 
 // The tag-add button of the row now showing the city, or null.
