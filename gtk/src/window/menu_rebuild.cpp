@@ -4,6 +4,7 @@
 #include "window/actions.hpp"
 #include "window/focus_guard.hpp"
 #include "window/main_window.hpp"
+#include "window/window_texts.hpp"
 
 namespace tav {
 namespace {
@@ -44,6 +45,7 @@ void install_window_menus(const MainWindowPtr& window) {
   window->header.menus_rebuild.cancel();
   window->header.menus_stale = false;
   install_menus(window);
+  name_window_menus(*window);
   watch_closing(window);
   for (const WidgetRef* button : {&window->header.menu_button, &window->header.lang_button}) {
     if (GtkPopover* menu = popover_of(*button)) keep_focus_in_popover(window, GTK_WIDGET(menu));
