@@ -1,6 +1,8 @@
 // Every control of the window and of its popovers has a name an assistive
-// technology can announce, in the interface's language: read over the
-// accessibility bus, as a screen reader reads it, in English and in Arabic.
+// technology can announce, in the interface's language; nothing a listener
+// meets is named by the toolkit's type name for it, and nothing that stands
+// for something is left without a name. Read over the accessibility bus, as
+// a screen reader reads it, in English and in Arabic.
 #include <adwaita.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include "i18n/messages.hpp"
 #include "state/state.hpp"
 #include "tests/atspi_tree.hpp"
+#include "tests/screen_geometry.hpp"
+#include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
 #include "window/search_results.hpp"
@@ -63,6 +67,29 @@ std::string name_fault(const AccessibleNode& node, const std::string& lang) {
   return {};
 }
 
+// Roles a listener is told of as a thing of their own, beyond the
+// controls: such a node without a name is announced as a bare role ("image",
+// "list item"). Groups, fillers and separators only arrange others, and a
+// scroll bar is read by its orientation and position.
+bool stands_for_something(const std::string& role) {
+  static const std::set<std::string> roles = {
+      "image",  "menu",         "list",    "list item", "list box",  "option",   "label",
+      "dialog", "alert dialog", "heading", "tab",       "tree item", "checkbox", "radio"};
+  return is_control_role(role) || roles.count(role) > 0;
+}
+
+// What is wrong with any node's name, whatever its role, or "" when nothing is.
+std::string tree_name_fault(const AccessibleNode& node) {
+  const std::string& name = node.name;
+  // The toolkit names an accessible it finds no name for after its type
+  // ("GtkImage", "GtkPopoverMenu").
+  if (name.starts_with("Gtk") || name.starts_with("Adw") || g_type_from_name(name.c_str()) != 0)
+    return "a type name for a name";
+  if (stands_for_something(node.role) && name.find_first_not_of(" \t\n") == std::string::npos)
+    return "no name";
+  return {};
+}
+
 AppState cities_with_tags(const std::string& lang) {
   AppState state;
   state.lang = lang;
@@ -84,12 +111,36 @@ class AccessibleNamesTest : public WindowFixture,
 
   std::string lang() const { return GetParam(); }
 
-  // Walks the whole accessible tree and notes every control whose name is
-  // wrong, with where it was seen.
-  void check(const std::string& scene) { check_in(scene, lang()); }
+  MainWindow& open(AppState state) {
+    MainWindow& w = WindowFixture::open(std::move(state));
+    park_pointer();
+    return w;
+  }
 
-  void check_in(const std::string& scene, const std::string& language) {
-    const std::vector<AccessibleNode> nodes = tree_->walk();
+  // Moves the pointer off the window. A pointer resting on a control opens
+  // its tooltip after a while on the wall clock, in a window of the
+  // toolkit's own that a walk would meet or not by chance.
+  void park_pointer() {
+    const ScreenSize screen = screen_of_this_run();
+    const ScreenRect window = x_window_on_screen(x_window_of(window_->window.get()));
+    const int x = screen.width - 1;
+    const int y = screen.height - 1;
+    ASSERT_TRUE(x >= window.x + window.width || y >= window.bottom()) << "no room off the window";
+    run_command({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  }
+
+  // Walks the whole accessible tree and notes every node whose name is
+  // wrong, with where it was seen; returns the nodes.
+  std::vector<AccessibleNode> check(const std::string& scene) { return check_in(scene, lang()); }
+
+  std::vector<AccessibleNode> check_in(const std::string& scene, const std::string& language) {
+    std::vector<AccessibleNode> nodes = tree_->walk();
+    note_faults(scene, language, nodes);
+    return nodes;
+  }
+
+  void note_faults(const std::string& scene, const std::string& language,
+                   const std::vector<AccessibleNode>& nodes) {
     if (std::getenv("TAV_DUMP_ACCESSIBLE") != nullptr) {
       std::cerr << "== " << scene << "\n";
       for (const AccessibleNode& node : nodes)
@@ -97,9 +148,11 @@ class AccessibleNamesTest : public WindowFixture,
     }
     std::size_t controls = 0;
     for (const AccessibleNode& node : nodes) {
-      if (!is_control_role(node.role)) continue;
-      ++controls;
-      const std::string fault = name_fault(node, language);
+      std::string fault = tree_name_fault(node);
+      if (is_control_role(node.role)) {
+        ++controls;
+        if (fault.empty()) fault = name_fault(node, language);
+      }
       if (!fault.empty())
         faults_.insert(fault + ": " + node.role + " '" + node.name + "' in " + node.trail);
     }
@@ -201,6 +254,98 @@ TEST_P(AccessibleNamesTest, TheEmptyListsControlsAreNamedInTheLanguage) {
   EXPECT_THAT(faults_, ::testing::IsEmpty());
 }
 
+// The names of the nodes with `role` right under `parent`, a role and a name
+// as a trail shows them ("list 'Copy in'"), in order.
+std::vector<std::string> names_under(const std::vector<AccessibleNode>& nodes,
+                                     const std::string& role, const std::string& parent) {
+  std::vector<std::string> names;
+  for (const AccessibleNode& node : nodes) {
+    if (node.role == role && node.trail.ends_with("> " + parent)) names.push_back(node.name);
+  }
+  return names;
+}
+
+bool has_node(const std::vector<AccessibleNode>& nodes, const std::string& role,
+              const std::string& name) {
+  for (const AccessibleNode& node : nodes) {
+    if (node.role == role && node.name == name) return true;
+  }
+  return false;
+}
+
+// What the copy menu's language list shows, in order: the interface's own
+// language, then every language under its own name.
+std::vector<std::string> copy_language_texts() {
+  std::vector<std::string> texts{tr("copy.sameAsApp") + " \u00B7 " +
+                                 current_language().file.language.name};
+  for (const Language* language : languages()) texts.push_back(language->file.language.name);
+  return texts;
+}
+
+// Driven as a person does, through the X server: the window at rest, its
+// two header menus open, the copy menu's language list open; then all of it
+// again after a change of language. Besides the walk of the whole tree, the
+// home city's mark, the menus, the list and its options are named by what
+// they are, in the interface's language.
+TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  const std::string other = lang() == "ar" ? "en" : "ar";
+  for (const std::string& language : {lang(), other}) {
+    SCOPED_TRACE(language);
+    if (language != lang()) {
+      set_language(window_, language);
+      settle();
+    }
+    std::vector<AccessibleNode> nodes = check_in("at rest in " + language, language);
+    EXPECT_TRUE(has_node(nodes, "image", tr("row.home"))) << "no image named " << tr("row.home");
+
+    struct HeaderMenu {
+      GtkWidget* button;
+      std::string name;
+    };
+    for (const HeaderMenu& menu :
+         {HeaderMenu{w.header.menu_button.get(), tr("linux.mainMenu")},
+          HeaderMenu{w.header.lang_button.get(), tr("settings.language")}}) {
+      click(menu.button);
+      GtkWidget* popover = popover_of(menu.button);
+      ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(popover); })) << menu.name;
+      nodes = check_in(menu.name + " in " + language, language);
+      EXPECT_TRUE(has_node(nodes, "menu", menu.name)) << "no menu named " << menu.name;
+      press_keys(w.window.get(), "Escape");
+      ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); })) << menu.name;
+      park_pointer();
+    }
+
+    if (!w.engine.selection) select_an_hour(w);
+    GtkWidget* copy_menu = w.copy_menu.popover.get();
+    click(w.selection_bar.copy_more.get());
+    ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(copy_menu); }));
+    GtkWidget* drop = w.copy_menu.lang_drop.get();
+    click(find_widget(drop, [](GtkWidget* c) { return GTK_IS_TOGGLE_BUTTON(c); }));
+    GtkWidget* list = find_widget(drop, [](GtkWidget* c) { return GTK_IS_LIST_VIEW(c); });
+    ASSERT_TRUE(run_until([&] { return list != nullptr && gtk_widget_get_mapped(list); }));
+    // The bus may show the list's rows a turn of the main loop late on a
+    // busy machine: walk again until they are all there or time is up.
+    const std::string list_trail = "list '" + tr("copy.in") + "'";
+    const std::vector<std::string> expected = copy_language_texts();
+    std::vector<std::string> options;
+    const gint64 until = g_get_monotonic_time() + 60'000'000;
+    do {
+      settle();
+      nodes = tree_->walk();
+      options = names_under(nodes, "list item", list_trail);
+    } while (options.size() != expected.size() && g_get_monotonic_time() < until);
+    note_faults("copy language list in " + language, language, nodes);
+    EXPECT_EQ(options, expected) << "the options of " << list_trail;
+    press_keys(w.window.get(), "Escape");
+    ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(list); }));
+    press_keys(w.window.get(), "Escape");
+    ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(copy_menu); }));
+    park_pointer();
+  }
+  EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
 // The texts a result row shows a person, which its name must carry; the
 // zone chip, the local time and the answer's gap line are extras a screen
 // reader user can do without.
@@ -228,7 +373,7 @@ std::vector<std::string> shown_texts(GtkWidget* row) {
 // "none" row; and renamed when the language changes while they show.
 TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   MainWindow& w = open(cities_with_tags(lang()));
-  menu_popover(w.header.add_button);
+  GtkWidget* search = menu_popover(w.header.add_button);
   std::string language = lang();
 
   // The names of the result list's items, in order, checked against the rows.
@@ -278,6 +423,8 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   const std::vector<std::string> after = check_results("after a language change");
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NE(after[i], before[i]) << before[i];
+  // Left open, it would keep the pointer grab from the next test's clicks.
+  close_popover(search);
   EXPECT_THAT(faults_, ::testing::IsEmpty());
 }
 

@@ -166,7 +166,7 @@ GtkWidget* tell_friend_row(const MainWindowPtr& window) {
   gtk_widget_add_css_class(button, "flat");
   gtk_widget_add_css_class(button, "menu-share");
   GtkWidget* content = hbox(8);
-  append_all(content, {gtk_image_new_from_icon_name("tavimoren-share-symbolic"), label_x0(text)});
+  append_all(content, {decorative_icon("tavimoren-share-symbolic"), label_x0(text)});
   gtk_button_set_child(GTK_BUTTON(button), content);
   set_accessible_label(button, text);
   connect_plain(button, "clicked", weakly(window, [](const MainWindowPtr& w) {

@@ -32,7 +32,11 @@ GtkWidget* labelled_icon_button(const char* icon, const std::string& text) {
 GtkWidget* home_mark() {
   GtkWidget* home = with_class(gtk_image_new_from_icon_name("user-home-symbolic"), "home-mark");
   gtk_image_set_pixel_size(GTK_IMAGE(home), 14);
-  gtk_widget_set_tooltip_text(home, tr("row.home").c_str());
+  // Stands for something of its own, unlike the icons inside buttons; the
+  // tooltip alone would only describe it.
+  const std::string text = tr("row.home");
+  gtk_widget_set_tooltip_text(home, text.c_str());
+  set_accessible_label(home, text);
   return home;
 }
 
@@ -50,7 +54,7 @@ GtkWidget* keep_button(const std::string& name) {
 GtkWidget* tag_add_button(const std::string& name) {
   GtkWidget* button = with_class(with_class(gtk_button_new(), "flat"), "tag-add");
   GtkWidget* content = hbox(2);
-  GtkWidget* icon = gtk_image_new_from_icon_name("tavimoren-tag-symbolic");
+  GtkWidget* icon = decorative_icon("tavimoren-tag-symbolic");
   gtk_image_set_pixel_size(GTK_IMAGE(icon), 11);
   append_all(content, {gtk_label_new("+"), icon});
   gtk_button_set_child(GTK_BUTTON(button), content);
@@ -67,7 +71,7 @@ GtkWidget* tag_button(const Tag& tag) {
   if (team) gtk_widget_add_css_class(button, "team");
   GtkWidget* content = hbox(4);
   if (team) {
-    GtkWidget* icon = gtk_image_new_from_icon_name("system-users-symbolic");
+    GtkWidget* icon = decorative_icon("system-users-symbolic");
     gtk_image_set_pixel_size(GTK_IMAGE(icon), 11);
     append(content, icon);
   } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "window/drop_down_items.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -40,7 +41,7 @@ CopyFormatItem build_format_item(CopyFormat format) {
   gtk_widget_add_css_class(button, "cm-item");
   GtkWidget* content = vbox(4);
   GtkWidget* line = hbox(8);
-  GtkWidget* check = with_class(gtk_image_new_from_icon_name("object-select-symbolic"), "cm-check");
+  GtkWidget* check = with_class(decorative_icon("object-select-symbolic"), "cm-check");
   gtk_widget_set_opacity(check, 0);
   GtkWidget* name = with_class(label_x0(), "cm-name");
   GtkWidget* hint = with_class(label_x0(), "cm-hint");
@@ -66,7 +67,7 @@ CopyFormatItem build_format_item(CopyFormat format) {
 }  // namespace
 
 void build_copy_menu(CopyMenu& menu) {
-  GtkWidget* popover = with_class(gtk_popover_new(), "copy-menu");
+  GtkWidget* popover = with_class(popover_with_role(GTK_ACCESSIBLE_ROLE_MENU), "copy-menu");
   gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
   GtkWidget* box = with_class(vbox(2), "copy-menu");
   gtk_widget_set_size_request(box, 400, -1);
@@ -75,8 +76,7 @@ void build_copy_menu(CopyMenu& menu) {
   gtk_widget_add_css_class(share_button, "flat");
   gtk_widget_add_css_class(share_button, "cm-link");
   GtkWidget* share_line = hbox(10);
-  GtkWidget* share_icon =
-      with_class(gtk_image_new_from_icon_name("tavimoren-link-symbolic"), "cm-link-icon");
+  GtkWidget* share_icon = with_class(decorative_icon("tavimoren-link-symbolic"), "cm-link-icon");
   GtkWidget* share_texts = vbox(1);
   GtkWidget* share_name = with_class(label_x0(), "cm-name");
   GtkWidget* share_hint = with_class(label_x0(), "cm-hint");
@@ -92,6 +92,7 @@ void build_copy_menu(CopyMenu& menu) {
   GtkWidget* lang_drop = with_class(
       gtk_drop_down_new(G_LIST_MODEL(gtk_string_list_new(nullptr)), nullptr), "cm-lang-drop");
   gtk_widget_set_valign(lang_drop, GTK_ALIGN_CENTER);
+  use_named_text_items(GTK_DROP_DOWN(lang_drop));
   append_all(lang_line, {lang_head, lang_drop});
   GtkWidget* formats_head = with_class(label_x0(), "cm-head");
   append_all(box, {share_head, share_button, separator, lang_line, formats_head});

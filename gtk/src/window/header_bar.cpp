@@ -20,7 +20,7 @@ GtkWidget* build_header_bar(HeaderBar& header, GtkWidget* search_popover) {
   GtkWidget* lang_button = with_class(gtk_menu_button_new(), "lang-pill");
   gtk_widget_set_valign(lang_button, GTK_ALIGN_CENTER);
   GtkWidget* lang_content = hbox(5);
-  GtkWidget* globe = gtk_image_new_from_icon_name("tavimoren-globe-symbolic");
+  GtkWidget* globe = decorative_icon("tavimoren-globe-symbolic");
   gtk_image_set_pixel_size(GTK_IMAGE(globe), 14);
   GtkWidget* lang_label = gtk_label_new("");
   append_all(lang_content, {globe, lang_label});

@@ -3,6 +3,7 @@
 #include "lib/signals.hpp"
 #include "window/actions.hpp"
 #include "window/main_window.hpp"
+#include "window/window_texts.hpp"
 
 namespace tav {
 namespace {
@@ -43,6 +44,7 @@ void install_window_menus(const MainWindowPtr& window) {
   window->header.menus_rebuild.cancel();
   window->header.menus_stale = false;
   install_menus(window);
+  name_window_menus(*window);
   watch_closing(window);
 }
 

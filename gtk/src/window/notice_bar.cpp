@@ -44,6 +44,7 @@ GtkWidget* build_notice_bar(NoticeBar& bar, GtkWidget* content) {
 
   GtkWidget* pill = with_class(with_class(hbox(6), "notice"), "osd");
   append_all(pill, {title_box, undo, close});
+  hide_from_listeners(pill, true);
 
   GtkWidget* revealer = gtk_revealer_new();
   gtk_revealer_set_transition_type(GTK_REVEALER(revealer), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
@@ -52,7 +53,7 @@ GtkWidget* build_notice_bar(NoticeBar& bar, GtkWidget* content) {
   gtk_widget_set_halign(revealer, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(revealer, GTK_ALIGN_END);
 
-  GtkWidget* overlay = gtk_overlay_new();
+  GtkWidget* overlay = overlay_group();
   gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), revealer);
 
@@ -82,6 +83,9 @@ void set_notice_content(NoticeBar& bar, const NoticeContent& content) {
 
 void set_notice_shown(NoticeBar& bar, bool shown) {
   gtk_revealer_set_reveal_child(GTK_REVEALER(bar.revealer.get()), shown);
+  // The pill stays in the tree while no notice shows, with a title of
+  // none; a screen reader would meet it all the same.
+  hide_from_listeners(bar.pill.get(), !shown);
 }
 
 bool pointer_on_notice(const NoticeBar& bar) {

@@ -5,7 +5,8 @@
 namespace tav {
 
 void build_reset_popover(ResetPopover& reset, GtkWidget* anchor) {
-  GtkWidget* popover = with_class(gtk_popover_new(), "reset-popover");
+  GtkWidget* popover =
+      with_class(popover_with_role(GTK_ACCESSIBLE_ROLE_ALERT_DIALOG), "reset-popover");
   gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
   gtk_widget_set_parent(popover, anchor);
   GtkWidget* box = with_class(vbox(6), "reset-confirm");
@@ -23,6 +24,11 @@ void build_reset_popover(ResetPopover& reset, GtkWidget* anchor) {
   append_all(buttons, {cancel, confirm});
   append_all(box, {question, detail, buttons});
   gtk_popover_set_child(GTK_POPOVER(popover), box);
+  // Announced by its question, and the detail after it, in whatever
+  // language they show.
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                 question, nullptr, GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, detail,
+                                 nullptr, -1);
 
   reset.popover = keep_object(popover);
   reset.question = keep_object(question);

@@ -56,7 +56,7 @@ bool types_into_search(guint keyval, GdkModifierType state) {
 }
 
 void build_search_popover(SearchPopover& search) {
-  GtkWidget* popover = gtk_popover_new();
+  GtkWidget* popover = popover_with_role(GTK_ACCESSIBLE_ROLE_DIALOG);
   GtkWidget* box = with_class(vbox(6), "search-box");
   gtk_widget_set_size_request(box, 440, -1);
   GtkWidget* line = hbox(8);

@@ -44,8 +44,7 @@ GtkWidget* inert_row(GtkListBox* list, GtkWidget* label) {
 }
 
 void build_answer_row(SearchResultRows& rows, GtkListBox* list) {
-  GtkWidget* icon =
-      with_class(gtk_image_new_from_icon_name("document-open-recent-symbolic"), "t-icon");
+  GtkWidget* icon = with_class(decorative_icon("document-open-recent-symbolic"), "t-icon");
   gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
   GtkWidget* texts = vbox(2);
   gtk_widget_set_hexpand(texts, TRUE);

@@ -20,7 +20,7 @@ void build_selection_bar(SelectionBar& selection_bar, GtkWidget* copy_popover) {
   GtkWidget* copy = with_class(gtk_button_new(), "copy-btn");
   GtkWidget* copy_content = hbox(5);
   GtkWidget* copy_label = gtk_label_new("");
-  append_all(copy_content, {gtk_image_new_from_icon_name("edit-copy-symbolic"), copy_label});
+  append_all(copy_content, {decorative_icon("edit-copy-symbolic"), copy_label});
   gtk_button_set_child(GTK_BUTTON(copy), copy_content);
   GtkWidget* more = with_class(gtk_menu_button_new(), "copy-more");
   gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(more), "pan-down-symbolic");

@@ -44,7 +44,7 @@ GtkWidget* wrap_in_time_room(TimeRoom& room, GtkWidget* content, GtkSizeGroup* n
   gtk_widget_set_valign(samples, GTK_ALIGN_START);
   gtk_size_group_add_widget(name_group, samples);
 
-  GtkWidget* overlay = gtk_overlay_new();
+  GtkWidget* overlay = overlay_group();
   gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), samples);
   gtk_overlay_set_clip_overlay(GTK_OVERLAY(overlay), samples, TRUE);

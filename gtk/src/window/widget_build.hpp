@@ -38,14 +38,23 @@ inline void set_accessible_label(GtkWidget* widget, const std::string& text) {
                                  text.c_str(), -1);
 }
 
+// The first widget under `root` (itself excluded) of `type`, depth first.
+inline GtkWidget* descendant_of_type(GtkWidget* root, GType type) {
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(child, type)) return child;
+    if (GtkWidget* found = descendant_of_type(child, type)) return found;
+  }
+  return nullptr;
+}
+
 // A drop-down is announced through the button inside it, which is what
-// takes the focus; the toolkit names that button after neither the drop-down
-// nor its choice, so both get the label.
+// takes the focus, and its choices through the list its popover opens; the
+// toolkit names neither after the drop-down, so all three get the label.
 inline void set_drop_down_label(GtkWidget* drop_down, const std::string& text) {
   set_accessible_label(drop_down, text);
-  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GTK_IS_TOGGLE_BUTTON(child)) set_accessible_label(child, text);
+  for (GType type : {GTK_TYPE_TOGGLE_BUTTON, GTK_TYPE_LIST_VIEW}) {
+    if (GtkWidget* part = descendant_of_type(drop_down, type)) set_accessible_label(part, text);
   }
 }
 
@@ -82,6 +91,33 @@ inline void popdown_on(GtkWidget* inside, const char* signal, GtkWidget* popover
 // Buttons whose role is not a plain button must get it at creation.
 inline GtkWidget* button_with_role(GtkAccessibleRole role) {
   return GTK_WIDGET(g_object_new(GTK_TYPE_BUTTON, "accessible-role", role, nullptr));
+}
+
+// A popover is announced as what it holds, a menu or a dialog; without a
+// role it is a nameless part the toolkit names after its type.
+inline GtkWidget* popover_with_role(GtkAccessibleRole role) {
+  return GTK_WIDGET(g_object_new(GTK_TYPE_POPOVER, "accessible-role", role, nullptr));
+}
+
+// Keeps `widget` and everything in it out of the accessible tree (or brings
+// it back) while it stays in the widget tree, unseen.
+inline void hide_from_listeners(GtkWidget* widget, bool hidden) {
+  gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN,
+                              static_cast<gboolean>(hidden), -1);
+}
+
+// An overlay only arranges its children, as a box does, and is announced as
+// a group like one; the toolkit gives it no role and names it after its type.
+inline GtkWidget* overlay_group() {
+  return GTK_WIDGET(
+      g_object_new(GTK_TYPE_OVERLAY, "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr));
+}
+
+// An icon beside a control's own words, whose name says it all: kept out of
+// the accessible tree, as the toolkit keeps the icon of an icon button.
+inline GtkWidget* decorative_icon(const char* icon_name) {
+  return GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "icon-name", icon_name, "accessible-role",
+                                 GTK_ACCESSIBLE_ROLE_PRESENTATION, nullptr));
 }
 
 }  // namespace tav

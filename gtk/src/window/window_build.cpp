@@ -11,6 +11,7 @@
 #include "lib/first_frame.hpp"
 #include "lib/resources.hpp"
 #include "lib/signals.hpp"
+#include "lib/toolkit_parts.hpp"
 #include "style/style.hpp"
 #include "view/view_position.hpp"
 #include "window/actions.hpp"
@@ -66,6 +67,8 @@ void build_tree(MainWindow& w, AdwApplication* application) {
 #endif
   adw_application_window_set_content(ADW_APPLICATION_WINDOW(w.window.get()),
                                      build_notices(w, toolbar));
+  // Before any text: the window's own names come after.
+  quiet_toolkit_parts(w.window.get());
 }
 
 void connect_window(const MainWindowPtr& window) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "copy/copy_text.hpp"
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
+#include "lib/toolkit_parts.hpp"
 #include "window/copy_actions.hpp"
 #include "window/main_window.hpp"
 #include "window/toasts.hpp"
@@ -28,6 +30,18 @@ void set_tooltip_and_label(const WidgetRef& widget, const std::string& text) {
 }
 
 }  // namespace
+
+void name_window_menus(MainWindow& w) {
+  const std::pair<const WidgetRef*, std::string> menus[] = {
+      {&w.header.menu_button, tr("linux.mainMenu")},
+      {&w.header.lang_button, tr("settings.language")}};
+  for (const auto& [button, name] : menus) {
+    GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button->get()));
+    if (menu == nullptr) continue;
+    quiet_toolkit_parts(GTK_WIDGET(menu));
+    tav::set_accessible_label(GTK_WIDGET(menu), name);
+  }
+}
 
 void apply_ui_texts(const MainWindowPtr& window) {
   MainWindow& w = *window;
@@ -66,12 +80,14 @@ void apply_ui_texts(const MainWindowPtr& window) {
   set_label(w.copy_menu.share_hint, link_hint);
   set_accessible_label(w.copy_menu.share_button,
                        tr("copy.itemLabel", {{"label", link_name}, {"hint", link_hint}}));
+  set_accessible_label(w.copy_menu.popover, tr("copy.menuTitle"));
   set_label(w.copy_menu.lang_head, upper_text(tr("copy.in")));
   set_drop_down_label(w.copy_menu.lang_drop.get(), tr("copy.in"));
   set_label(w.copy_menu.formats_head, upper_text(tr("copy.menuTitle")));
   apply_copy_menu_texts(w);
 
   set_accessible_label(w.rows.scroller, tr("list.label"));
+  set_accessible_label(w.search.popover, tr("search.short"));
   g_object_set(w.search.entry.get(), "placeholder-text", tr("search.placeholder").c_str(), nullptr);
   set_accessible_label(w.search.entry, tr("search.short"));
   // The arrow only shows which key adds; a screen reader says the word.

@@ -8,4 +8,8 @@ namespace tav {
 // (menu_rebuild.hpp).
 void apply_ui_texts(const MainWindowPtr& window);
 
+// Names the main and language menus after what they are, and quiets the
+// toolkit's parts inside them; each menu rebuild makes both popovers anew.
+void name_window_menus(MainWindow& w);
+
 }  // namespace tav

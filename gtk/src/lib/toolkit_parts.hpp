@@ -1,0 +1,17 @@
+#pragma once
+// The parts the toolkit builds inside its own widgets (a popover's content,
+// a header bar's boxes, a scroll bar's range, a menu item's check mark)
+// declare no role of their own, and GTK 4.8 names an accessible it finds no
+// name for after its type: a screen reader would read "GtkPopoverContent".
+#include <gtk/gtk.h>
+
+namespace tav {
+
+// Gives every such part under `root` an empty name, and a scroll bar too
+// (it is read by its orientation and position); a part without children of
+// its own is left out of the accessible tree instead. Before anything under
+// `root` with the toolkit's default role gets a name of its own: a name set
+// earlier would be emptied.
+void quiet_toolkit_parts(GtkWidget* root);
+
+}  // namespace tav
