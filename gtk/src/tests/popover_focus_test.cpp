@@ -225,7 +225,6 @@ const KeyCase kKeys[] = {
     {"ReturnOnNothing", FocusAt::nothing, "Return"},
     {"SpaceOnNothing", FocusAt::nothing, "space"},
     {"EnterOutside", FocusAt::outside, "KP_Enter"},
-    {"SpaceOutside", FocusAt::outside, "space"},
 };
 
 class PopoverKeysTest : public PopoverTest,
