@@ -35,16 +35,6 @@ AppState five_cities(CopyFormat format) {
 
 class CopyMenuFitTest : public WindowFixture {
  protected:
-  // A menu left open when its window goes keeps its grab of the pointer on
-  // the X server, and the next test's clicks would go nowhere.
-  void TearDown() override {
-    if (window_ && gtk_widget_get_visible(popover())) {
-      gtk_popover_popdown(GTK_POPOVER(popover()));
-      run_until([&] { return !gtk_widget_get_mapped(popover()); });
-    }
-    WindowFixture::TearDown();
-  }
-
   MainWindow& open_with_selection(CopyFormat format) {
     MainWindow& w = open(five_cities(format));
     // 22:00 to 02:00 in Berlin, the day after the axis starts.

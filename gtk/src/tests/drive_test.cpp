@@ -71,8 +71,6 @@ class DriveTest : public WindowFixture {
 
   void TearDown() override {
     run({"setxkbmap", "-layout", "us"});
-    // A test that failed halfway must not leave a grab to the next one.
-    if (window_) gtk_popover_popdown(GTK_POPOVER(window_->search.popover.get()));
     WindowFixture::TearDown();
     settle();
   }

@@ -192,14 +192,8 @@ class FocusGuardTest : public WindowFixture {
   }
 
   void TearDown() override {
-    // A popover left open would keep its grab into the next test.
+    // Closing what the test left open moves the focus, which is not the test's.
     path_.reset();
-    if (window_) {
-      for (GtkWidget* button : {window_->header.add_button.get(), window_->header.menu_button.get(),
-                                window_->header.lang_button.get()}) {
-        gtk_menu_button_popdown(GTK_MENU_BUTTON(button));
-      }
-    }
     WindowFixture::TearDown();
   }
 

@@ -32,17 +32,6 @@ AppState two_cities(const char* lang) {
 
 class MenusOnScreenTest : public WindowFixture {
  protected:
-  // A menu left open when its window goes keeps its grab of the pointer on
-  // the X server, and the next test's clicks would go nowhere.
-  void TearDown() override {
-    if (window_) {
-      GtkWidget* menu = popover_of(window_->header.menu_button.get());
-      gtk_menu_button_popdown(GTK_MENU_BUTTON(window_->header.menu_button.get()));
-      run_until([&] { return !gtk_widget_get_mapped(menu); });
-    }
-    WindowFixture::TearDown();
-  }
-
   // Opens the main menu with the pointer and reads its footer: one label per
   // part, each following the one before in the language's reading order.
   void expect_footer_in_reading_order(const char* lang, bool right_to_left) {

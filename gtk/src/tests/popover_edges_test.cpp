@@ -71,10 +71,6 @@ GtkWidget* card_of(GtkWidget* popover) {
   return popover;
 }
 
-GtkWidget* list_popup_of(GtkWidget* drop_down) {
-  return find_widget(drop_down, [](GtkWidget* w) { return GTK_IS_POPOVER(w); });
-}
-
 ::testing::AssertionResult lies_within(const char* what, const ScreenRect& inner,
                                        const ScreenRect& outer) {
   if (inner.width > 0 && inner.height > 0 && inner.x >= outer.x &&
@@ -91,23 +87,6 @@ GtkWidget* list_popup_of(GtkWidget* drop_down) {
 class PopoverEdgesTest : public WindowFixture,
                          public ::testing::WithParamInterface<std::tuple<Placement, Popover>> {
  protected:
-  // A popover left open keeps its grab of the pointer on the X server, and
-  // the next test's clicks would go nowhere: inner ones close first.
-  void TearDown() override {
-    if (window_) {
-      MainWindow& w = *window_;
-      for (GtkWidget* popover :
-           {list_popup_of(w.copy_menu.lang_drop.get()), w.copy_menu.popover.get(),
-            w.reset.popover.get(), w.search.popover.get(), popover_of(w.header.menu_button.get()),
-            popover_of(w.header.lang_button.get())}) {
-        if (popover == nullptr || !gtk_widget_get_visible(popover)) continue;
-        gtk_popover_popdown(GTK_POPOVER(popover));
-        run_until([&] { return !gtk_widget_get_mapped(popover); });
-      }
-    }
-    WindowFixture::TearDown();
-  }
-
   // The window in the placement's language against its side of the screen,
   // with a meeting chosen as a person does: typed into the add-city field,
   // then Return.
@@ -165,7 +144,7 @@ class PopoverEdgesTest : public WindowFixture,
       case Popover::copyLanguageList: {
         if (open_with_pointer(w, Popover::copyMenu) == nullptr) return nullptr;
         click(w.copy_menu.lang_drop.get());
-        popover = list_popup_of(w.copy_menu.lang_drop.get());
+        popover = drop_down_list(w.copy_menu.lang_drop.get());
         break;
       }
     }

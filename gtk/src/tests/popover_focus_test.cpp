@@ -82,14 +82,6 @@ GtkWidget* click_open(const WidgetRef& button) {
   return wait_shown(popover_of(button.get()));
 }
 
-GtkWidget* drop_down_list(GtkWidget* drop_down) {
-  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GTK_IS_POPOVER(child)) return child;
-  }
-  return nullptr;
-}
-
 const PopoverCase kPopovers[] = {
     {"MainMenuByPointer", [](MainWindow& w) { return click_open(w.header.menu_button); }},
     {"MainMenuByF10",
@@ -133,32 +125,7 @@ const PopoverCase kPopovers[] = {
      }},
 };
 
-// Every popover a test opened is closed again, whatever failed: one left
-// open keeps the pointer for the next test's window.
-class PopoverTest : public WindowFixture {
- protected:
-  void TearDown() override {
-    if (window_) {
-      MainWindow& w = *window_;
-      // Nested popovers close from the innermost out, one Escape each.
-      for (int i = 0; i < 3 && any_popover_open(w); ++i) press_keys(w.window.get(), "Escape");
-      EXPECT_TRUE(run_until([&] { return !any_popover_open(w); })) << "a popover stays open";
-    }
-    WindowFixture::TearDown();
-  }
-
-  static bool any_popover_open(MainWindow& w) {
-    for (GtkWidget* popover :
-         {popover_of(w.header.menu_button.get()), popover_of(w.header.lang_button.get()),
-          w.search.popover.get(), w.copy_menu.popover.get(), w.reset.popover.get(),
-          drop_down_list(w.copy_menu.lang_drop.get())}) {
-      if (popover != nullptr && gtk_widget_get_mapped(popover)) return true;
-    }
-    return false;
-  }
-};
-
-class PopoverFocusTest : public PopoverTest, public ::testing::WithParamInterface<PopoverCase> {};
+class PopoverFocusTest : public WindowFixture, public ::testing::WithParamInterface<PopoverCase> {};
 
 // The window's focus on nothing, as the toolkit leaves it when the focused
 // control turns insensitive, then the popover opened and Return pressed.
@@ -227,7 +194,7 @@ const KeyCase kKeys[] = {
     {"EnterOutside", FocusAt::outside, "KP_Enter"},
 };
 
-class PopoverKeysTest : public PopoverTest,
+class PopoverKeysTest : public WindowFixture,
                         public ::testing::WithParamInterface<std::tuple<PopoverCase, KeyCase>> {};
 
 // The key only brings the focus to the popover's first control: nothing is

@@ -126,6 +126,25 @@ GtkWidget* popover_of(GtkWidget* menu_button) {
   return GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button)));
 }
 
+GtkWidget* drop_down_list(GtkWidget* drop_down) {
+  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_POPOVER(child)) return child;
+  }
+  return nullptr;
+}
+
+std::vector<GtkWidget*> window_popovers(const MainWindow& w) {
+  std::vector<GtkWidget*> popovers;
+  for (GtkWidget* popover :
+       {drop_down_list(w.copy_menu.lang_drop.get()), w.copy_menu.popover.get(),
+        w.reset.popover.get(), w.search.popover.get(), popover_of(w.header.menu_button.get()),
+        popover_of(w.header.lang_button.get())}) {
+    if (popover != nullptr) popovers.push_back(popover);
+  }
+  return popovers;
+}
+
 void WindowFixture::SetUp() {
   setenv("TZ", "Europe/Berlin", 1);
   // Named after the test, so a failing test's files are easy to find.
@@ -149,6 +168,14 @@ void WindowFixture::start_clock() {
 
 void WindowFixture::TearDown() {
   if (window_) {
+    // A popover left open keeps its grab of the pointer on the X server even
+    // once its window is gone, and the next test's clicks would go nowhere.
+    for (GtkWidget* popover : window_popovers(*window_)) {
+      if (!gtk_widget_get_visible(popover)) continue;
+      gtk_popover_popdown(GTK_POPOVER(popover));
+      EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); }))
+          << G_OBJECT_TYPE_NAME(popover) << " stays open";
+    }
     // Nothing the window still has pending may write into a finished test.
     window_->usage_sink.reset();
     gtk_window_destroy(GTK_WINDOW(window_->window.get()));

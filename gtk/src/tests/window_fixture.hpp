@@ -84,6 +84,12 @@ GtkWidget* shown_label(GtkWidget* root, const std::string& text);
 // The popover a menu button opens (a new one after each change of its menu).
 GtkWidget* popover_of(GtkWidget* menu_button);
 
+// The popover a drop-down shows its list in.
+GtkWidget* drop_down_list(GtkWidget* drop_down);
+
+// Every popover of the window, each nested one before the one holding it.
+std::vector<GtkWidget*> window_popovers(const MainWindow& w);
+
 class WindowFixture : public ::testing::Test {
  protected:
   void SetUp() override;
