@@ -87,7 +87,7 @@ struct Pending {
 bool is_control_role(const std::string& role) {
   // As the toolkit names the roles over the bus.
   static const std::set<std::string> controls = {
-      "button",    "toggle button", "check box",       "radio button",
+      "button",    "toggle button", "checkbox",        "radio",
       "switch",    "menu item",     "menu item radio", "menu item checkbox",
       "combo box", "text box",      "search box",      "spin button",
       "slider",    "link"};
