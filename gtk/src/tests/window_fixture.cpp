@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "i18n/language.hpp"
+#include "window/focus_guard.hpp"
+#include "window/widget_build.hpp"
 
 namespace tav::testing_window {
 
@@ -127,22 +129,7 @@ GtkWidget* popover_of(GtkWidget* menu_button) {
 }
 
 GtkWidget* drop_down_list(GtkWidget* drop_down) {
-  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GTK_IS_POPOVER(child)) return child;
-  }
-  return nullptr;
-}
-
-std::vector<GtkWidget*> window_popovers(const MainWindow& w) {
-  std::vector<GtkWidget*> popovers;
-  for (GtkWidget* popover :
-       {drop_down_list(w.copy_menu.lang_drop.get()), w.copy_menu.popover.get(),
-        w.reset.popover.get(), w.search.popover.get(), popover_of(w.header.menu_button.get()),
-        popover_of(w.header.lang_button.get())}) {
-    if (popover != nullptr) popovers.push_back(popover);
-  }
-  return popovers;
+  return descendant_of_type(drop_down, GTK_TYPE_POPOVER);
 }
 
 void WindowFixture::SetUp() {

@@ -87,9 +87,6 @@ GtkWidget* popover_of(GtkWidget* menu_button);
 // The popover a drop-down shows its list in.
 GtkWidget* drop_down_list(GtkWidget* drop_down);
 
-// Every popover of the window, each nested one before the one holding it.
-std::vector<GtkWidget*> window_popovers(const MainWindow& w);
-
 class WindowFixture : public ::testing::Test {
  protected:
   void SetUp() override;

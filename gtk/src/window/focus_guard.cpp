@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "lib/gobject_ptr.hpp"
 #include "lib/signals.hpp"
 #include "window/main_window.hpp"
+#include "window/widget_build.hpp"
 
 namespace tav {
 namespace {
@@ -49,15 +51,6 @@ bool stays_shown(const MainWindow& w, GtkWidget* widget) {
   return true;
 }
 
-// A drop-down's list opens in a popover of its own, not exposed otherwise.
-GtkWidget* drop_down_popover(GtkWidget* drop_down) {
-  for (GtkWidget* child = gtk_widget_get_first_child(drop_down); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GTK_IS_POPOVER(child)) return child;
-  }
-  return nullptr;
-}
-
 GtkWidget* focused(const MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
 
 bool take_focus(MainWindow& w, GtkWidget* target) {
@@ -77,6 +70,19 @@ bool keeps_focus_inside(MainWindow& w, GtkWidget* popover) {
 }
 
 }  // namespace
+
+std::vector<GtkWidget*> window_popovers(const MainWindow& w) {
+  std::vector<GtkWidget*> popovers;
+  // The copy-language list opens in a popover of the drop-down's own.
+  for (GtkWidget* popover :
+       {descendant_of_type(w.copy_menu.lang_drop.get(), GTK_TYPE_POPOVER),
+        w.copy_menu.popover.get(), w.reset.popover.get(), w.search.popover.get(),
+        GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(w.header.menu_button.get()))),
+        GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(w.header.lang_button.get())))}) {
+    if (popover != nullptr) popovers.push_back(popover);
+  }
+  return popovers;
+}
 
 FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control) {
   FocusOrigin origin;
@@ -217,15 +223,9 @@ void guard_popover_keys(GtkWidget* popover) {
 
 void connect_focus_guard(const MainWindowPtr& window) {
   MainWindow& w = *window;
-  for (GtkWidget* popover : {w.search.popover.get(), w.copy_menu.popover.get(),
-                             w.reset.popover.get(), drop_down_popover(w.copy_menu.lang_drop.get())}) {
-    if (popover != nullptr) guard_popover_keys(popover);
-  }
+  for (GtkWidget* popover : window_popovers(w)) guard_popover_keys(popover);
   // Every menu built anew comes with a popover of its own.
   for (GtkWidget* button : {w.header.menu_button.get(), w.header.lang_button.get()}) {
-    if (GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))) {
-      guard_popover_keys(GTK_WIDGET(menu));
-    }
     connect_plain(button, "notify::popover", [button] {
       if (GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))) {
         guard_popover_keys(GTK_WIDGET(menu));

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "lib/gobject_ptr.hpp"
 #include "window/row_focus.hpp"
@@ -43,6 +44,10 @@ struct FocusOrigin {
 };
 
 FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control);
+
+// Every popover of the window as it is now (the menus are made anew at each
+// rebuild), each nested one before the one holding it.
+std::vector<GtkWidget*> window_popovers(const MainWindow& w);
 
 // The focused control, when it lies in a city row.
 std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
