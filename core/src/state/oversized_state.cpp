@@ -17,6 +17,17 @@ std::filesystem::path oversized_state_path(const std::filesystem::path& path, in
   return aside;
 }
 
+namespace {
+
+// The moved file's readers, for its replacement. Its owner always reads and
+// writes the new file: bits that shut the owner out (a past `chmod 000`)
+// would make every later save and start fail on the program's own file.
+FileAccess fresh_file_access(const struct stat& moved) {
+  return FileAccess{(moved.st_mode & 0777) | S_IRUSR | S_IWUSR, moved.st_gid};
+}
+
+}  // namespace
+
 SetAside set_aside_oversized_state(const std::filesystem::path& path) {
   // stat follows links, so a link is judged by the file it leads to; the
   // rename below moves the link itself. The target is left where it is:
@@ -36,7 +47,7 @@ SetAside set_aside_oversized_state(const std::filesystem::path& path) {
     // Gone since it was looked at: nothing is left to move.
     if (error == std::errc::no_such_file_or_directory) return {};
     if (error) return {std::nullopt, std::nullopt, error};
-    return {aside, FileAccess{status.st_mode & 0777, status.st_gid}, {}};
+    return {aside, fresh_file_access(status), {}};
   }
   return {std::nullopt, std::nullopt, std::make_error_code(std::errc::file_exists)};
 }

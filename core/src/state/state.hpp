@@ -123,9 +123,10 @@ std::string serialize_state(const AppState& state);
 // the size that loads, is not replaced at all. An empty error code is
 // success; on failure the previous file is untouched. `hooks` see each
 // temporary file (the backup's and the state's). Where no file stands at
-// `path`, the new one gets `fresh_access` when given (the bits and group of
-// the file set_aside_oversized_state just moved away, which held the same
-// cities) instead of the default for a new file.
+// `path`, the new one gets `fresh_access` when given (what
+// set_aside_oversized_state hands on from the file it just moved away, which
+// could not be loaded but was the same person's) instead of the default for
+// a new file.
 std::error_code save_state(const AppState& state, const std::filesystem::path& path,
                            const WriteHooks& hooks = {},
                            const std::optional<FileAccess>& fresh_access = std::nullopt);
@@ -143,8 +144,9 @@ inline constexpr int kMaxOversizedStateNames = 100;
 
 struct SetAside {
   std::optional<std::filesystem::path> moved_to;  // absent: nothing was moved
-  // The moved file's permission bits and group (those of the file a moved
-  // link leads to), for the fresh file that takes its place.
+  // For the fresh file that takes its place: the moved file's group and its
+  // permission bits (those of the file a moved link leads to), with read and
+  // write for the owner always.
   std::optional<FileAccess> access;
   std::error_code error;
 };

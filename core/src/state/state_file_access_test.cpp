@@ -2,6 +2,7 @@
 #include "state/state.hpp"
 
 #include "state/odd_files_test_support.hpp"
+#include "state/other_group_test_support.hpp"
 #include "state/temp_folder_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using odd_files::ends_in_time;
 using odd_files::Odd;
-
-// A group the test's files are moved to; the saving process (root) is not in it.
-constexpr gid_t kOtherGroup = 2000;
 
 AppState two_cities() {
   AppState state;
@@ -139,7 +137,8 @@ TEST_F(StateFileAccess, SaveOverAnythingButARegularFileWritesARegularFile) {
 }
 
 TEST_F(StateFileAccess, SaveKeepsTheGroupOfTheFilesItReplaces) {
-  if (::geteuid() != 0) GTEST_SKIP() << "moving a file to another group needs root";
+  const std::optional<gid_t> other_group = test_groups::other_group();
+  if (!other_group) GTEST_SKIP() << test_groups::kNoOtherGroup;
   struct Case {
     const char* name;
     std::string_view existing;
@@ -158,40 +157,47 @@ TEST_F(StateFileAccess, SaveKeepsTheGroupOfTheFilesItReplaces) {
       real = dir_ / "real.json";
       fs::create_symlink(real.filename(), path);
     }
-    write_shared(real, c.existing, kOtherGroup, 0640);
+    write_shared(real, c.existing, *other_group, 0640);
     ASSERT_FALSE(save_state(two_cities(), path));
     EXPECT_EQ(load_state(path), two_cities());
-    EXPECT_EQ(status_of(real).st_gid, kOtherGroup);
+    EXPECT_EQ(status_of(real).st_gid, *other_group);
     EXPECT_EQ(status_of(real).st_mode & 07777, 0640U);
     if (c.existing == kRejectedFile) {
       EXPECT_EQ(read(state_backup_path(path)), kRejectedFile);
-      EXPECT_EQ(status_of(state_backup_path(path)).st_gid, kOtherGroup);
+      EXPECT_EQ(status_of(state_backup_path(path)).st_gid, *other_group);
       EXPECT_EQ(status_of(state_backup_path(path)).st_mode & 07777, 0640U);
     }
   }
 }
 
-// The file a save writes after a file past the cap was moved aside holds the
-// same person's cities: it is exactly as readable as the moved one was,
-// whatever the umask would give a new file.
+// The file a save writes after a file past the cap was moved aside is the
+// same person's: it is exactly as readable by others as the moved one was,
+// whatever the umask would give a new file, and its owner can always read
+// and write it, or every later save and start would fail on it.
 TEST_F(StateFileAccess, AFileMovedAsideForItsSizeHandsItsBitsAndGroupToTheNextSave) {
   struct Case {
     const char* name;
     mode_t mode;
+    mode_t fresh_mode;  // of the file the save writes
     bool other_group;
     bool through_link;
   };
   const Case cases[] = {
-      {"private", 0600, false, false},
-      {"shared with a group", 0640, true, false},
-      {"private behind a link", 0600, false, true},
+      {"private", 0600, 0600, false, false},
+      {"shared with a group", 0640, 0640, true, false},
+      {"private behind a link", 0600, 0600, false, true},
+      {"closed to everyone", 0000, 0600, false, false},
+      {"write-only", 0200, 0600, false, false},
+      {"read-only", 0400, 0600, false, false},
+      {"read-only shared with a group", 0440, 0640, true, false},
   };
+  const std::optional<gid_t> other_group = test_groups::other_group();
   std::string big(kOneCityFile);
   big.resize(kMaxStateFileBytes + 1, ' ');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.other_group && ::geteuid() != 0) continue;  // moving a file to another group needs root
-    const gid_t group = c.other_group ? kOtherGroup : ::getegid();
+    if (c.other_group && !other_group) continue;
+    const gid_t group = c.other_group ? *other_group : ::getegid();
     const fs::path folder = dir_ / c.name;
     fs::create_directory(folder);
     const fs::path path = folder / "state.json";
@@ -202,9 +208,12 @@ TEST_F(StateFileAccess, AFileMovedAsideForItsSizeHandsItsBitsAndGroupToTheNextSa
     const SetAside aside = set_aside_oversized_state(path);
     ASSERT_TRUE(aside.moved_to) << aside.error.message();
     ASSERT_FALSE(save_state(two_cities(), path, {}, aside.access));
-    EXPECT_EQ(load_state(path), two_cities());
-    EXPECT_EQ(status_of(path).st_mode & 07777, c.mode);
+    EXPECT_EQ(status_of(path).st_mode & 07777, c.fresh_mode);
     EXPECT_EQ(status_of(path).st_gid, group);
+    EXPECT_EQ(load_state(path), two_cities());
+    // And it takes the next save too.
+    ASSERT_FALSE(save_state(AppState{}, path));
+    EXPECT_EQ(load_state(path), AppState{});
     // The moved file itself is as it was.
     EXPECT_EQ(status_of(*aside.moved_to).st_mode & 07777, c.mode);
     EXPECT_EQ(fs::file_size(*aside.moved_to), big.size());
@@ -214,17 +223,19 @@ TEST_F(StateFileAccess, AFileMovedAsideForItsSizeHandsItsBitsAndGroupToTheNextSa
     ASSERT_FALSE(save_state(two_cities(), path, {}, aside.access));
     EXPECT_EQ(status_of(path).st_mode & 07777, 0644U);
   }
+  if (!other_group) GTEST_SKIP() << "the cases with another group: " << test_groups::kNoOtherGroup;
 }
 
 // Where the system will not hand the new file to the old file's group, it
 // stays in the saver's group, whose members must not read it through the
 // group bits meant for the other group.
 TEST_F(StateFileAccess, RefusedGroupClearsTheGroupBits) {
-  if (::geteuid() != 0) GTEST_SKIP() << "moving a file to another group needs root";
+  const std::optional<gid_t> other_group = test_groups::other_group();
+  if (!other_group) GTEST_SKIP() << test_groups::kNoOtherGroup;
   int refusals = 0;
   WriteHooks hooks;
-  hooks.change_group = [&refusals](int, gid_t group) {
-    EXPECT_EQ(group, kOtherGroup);
+  hooks.change_group = [&refusals, &other_group](int, gid_t group) {
+    EXPECT_EQ(group, *other_group);
     ++refusals;
     errno = EPERM;
     return -1;
@@ -244,7 +255,7 @@ TEST_F(StateFileAccess, RefusedGroupClearsTheGroupBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::oct << c.before);
     const fs::path path = dir_ / "state.json";
-    write_shared(path, c.existing, kOtherGroup, c.before);
+    write_shared(path, c.existing, *other_group, c.before);
     refusals = 0;
     ASSERT_FALSE(save_state(two_cities(), path, hooks));
     EXPECT_EQ(refusals, c.refusals);

@@ -54,6 +54,10 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
   tiles.reserve(grid.hours.size());
   std::int64_t reference_day = -1;
   int reference_minute = 0;
+  // The optionals are compared, or read through a pointer: GCC 12 at -O2
+  // cannot follow their engaged flags across the loop and warns that their
+  // values may be used uninitialized.
+  const TileSpan* selection = context.selection ? &*context.selection : nullptr;
   for (std::size_t i = 0; i < grid.hours.size(); ++i) {
     const std::int64_t tile = first + static_cast<std::int64_t>(i);
     const int hour = grid.hours[i];
@@ -84,10 +88,10 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     } else if (hour12) {
       view.small = word_or_none(hour < 12 ? words.amTile : words.pmTile);
     }
-    view.is_now = context.now && *context.now == tile;
-    view.in_selection = context.selection &&
-                        tile >= static_cast<std::int64_t>(context.selection->first) &&
-                        tile <= static_cast<std::int64_t>(context.selection->second);
+    view.is_now = context.now == tile;
+    view.in_selection = selection != nullptr &&
+                        tile >= static_cast<std::int64_t>(selection->first) &&
+                        tile <= static_cast<std::int64_t>(selection->second);
     view.kind = grid.kinds[i];
     tiles.push_back(std::move(view));
   }

@@ -1,6 +1,7 @@
 #include "install_record.hpp"
 
 #include "state/odd_files_test_support.hpp"
+#include "state/other_group_test_support.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,13 +212,13 @@ TEST_F(InstallRecordFiles, RecordPastTheSizeCapCountsAsNoRecord) {
 // The record identifies the installation: it stays readable by the group it
 // was given and no other, and where that group is refused by none.
 TEST_F(InstallRecordFiles, RewriteKeepsTheGroupOrClearsTheGroupBits) {
-  if (::geteuid() != 0) GTEST_SKIP() << "moving a file to another group needs root";
-  constexpr gid_t kOtherGroup = 2000;
+  const std::optional<gid_t> other_group = test_groups::other_group();
+  if (!other_group) GTEST_SKIP() << test_groups::kNoOtherGroup;
   const fs::path path = dir_ / "install.json";
   const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
   auto shared_record = [&] {
     write_record(kKnownRecord);
-    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kOtherGroup), 0);
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), *other_group), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   };
   auto status = [&path] {
@@ -227,7 +229,7 @@ TEST_F(InstallRecordFiles, RewriteKeepsTheGroupOrClearsTheGroupBits) {
 
   shared_record();
   write_install_state(path, id);
-  EXPECT_EQ(status().st_gid, kOtherGroup);
+  EXPECT_EQ(status().st_gid, *other_group);
   EXPECT_EQ(status().st_mode & 07777, 0640U);
 
   shared_record();

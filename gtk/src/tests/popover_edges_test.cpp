@@ -13,6 +13,7 @@
 
 #include "i18n/messages.hpp"
 #include "state/state.hpp"
+#include "tests/popover_openings.hpp"
 #include "tests/screen_geometry.hpp"
 #include "tests/window_driver.hpp"
 
@@ -30,30 +31,6 @@ struct Placement {
 
 std::ostream& operator<<(std::ostream& out, const Placement& placement) {
   return out << placement.lang << (placement.side == Side::left ? " at the left" : " at the right");
-}
-
-enum class Popover { mainMenu, languageMenu, addCity, copyMenu, resetQuestion, copyLanguageList };
-
-const char* popover_name(Popover popover) {
-  switch (popover) {
-    case Popover::mainMenu:
-      return "MainMenu";
-    case Popover::languageMenu:
-      return "LanguageMenu";
-    case Popover::addCity:
-      return "AddCity";
-    case Popover::copyMenu:
-      return "CopyMenu";
-    case Popover::resetQuestion:
-      return "ResetQuestion";
-    case Popover::copyLanguageList:
-      return "CopyLanguageList";
-  }
-  return "";
-}
-
-std::ostream& operator<<(std::ostream& out, Popover popover) {
-  return out << popover_name(popover);
 }
 
 bool has_css_name(GtkWidget* widget, const char* name) {
@@ -115,54 +92,13 @@ class PopoverEdgesTest : public WindowFixture,
     return w;
   }
 
-  // Opens `which` with the pointer; the popover once it is on screen.
-  GtkWidget* open_with_pointer(MainWindow& w, Popover which) {
-    GtkWidget* popover = nullptr;
-    switch (which) {
-      case Popover::mainMenu:
-      case Popover::languageMenu:
-      case Popover::addCity:
-      case Popover::copyMenu: {
-        GtkWidget* button = which == Popover::mainMenu       ? w.header.menu_button.get()
-                            : which == Popover::languageMenu ? w.header.lang_button.get()
-                            : which == Popover::addCity      ? w.header.add_button.get()
-                                                             : w.selection_bar.copy_more.get();
-        // A pointer already where the click goes would never report the
-        // move the click waits for.
-        run_command({"xdotool", "mousemove", "0", "0"});
-        click(button);
-        popover = popover_of(button);
-        break;
-      }
-      case Popover::resetQuestion: {
-        GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("settings.reset"));
-        if (entry == nullptr) return nullptr;
-        click(entry);
-        popover = w.reset.popover.get();
-        break;
-      }
-      case Popover::copyLanguageList: {
-        if (open_with_pointer(w, Popover::copyMenu) == nullptr) return nullptr;
-        click(w.copy_menu.lang_drop.get());
-        popover = drop_down_list(w.copy_menu.lang_drop.get());
-        break;
-      }
-    }
-    // Laid out: its card has its size and the surface its place.
-    const bool shown = run_until([&] {
-      return gtk_widget_get_mapped(popover) && gtk_widget_get_width(card_of(popover)) > 0;
-    });
-    EXPECT_TRUE(shown) << popover_name(which) << " never opened";
-    return shown ? popover : nullptr;
-  }
-
   ScreenSize screen_ = screen_of_this_run();
 };
 
 TEST_P(PopoverEdgesTest, TheCardLiesWhollyOnTheScreen) {
   const auto& [placement, which] = GetParam();
   MainWindow& w = open_placed(placement);
-  GtkWidget* popover = open_with_pointer(w, which);
+  GtkWidget* popover = opening_of(which).open(w);
   ASSERT_NE(popover, nullptr);
 
   const ScreenRect screen{0, 0, screen_.width, screen_.height};
@@ -190,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Placement, Popover>>& info) {
       const Placement& placement = std::get<0>(info.param);
       return std::string(placement.side == Side::left ? "ArabicAtTheLeft" : "EnglishAtTheRight") +
-             "_" + popover_name(std::get<1>(info.param));
+             "_" + opening_of(std::get<1>(info.param)).name;
     });
 
 }  // namespace

@@ -1,8 +1,10 @@
 // An open popover holds the keyboard focus, however it was opened and
 // whatever held the focus before, and a key the focus cannot take goes no
-// further than bringing the focus in: the toolkit hands Return or Space that
-// reach a popover without the focus to its own default activation, which
-// reads the window's focus without checking for none and logs a critical.
+// further than bringing the focus in: the toolkit hands Return, Enter (and
+// Space in a menu) that reach a popover without the focus to its own default
+// activation, which reads the window's focus without checking for none and
+// logs a critical. The toolkit's own popovers (a text field's context menu)
+// alike.
 // Driven through the X server, with every critical of the toolkit caught
 // while the test runs.
 #include <adwaita.h>
@@ -11,12 +13,14 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
 #include "state/state.hpp"
+#include "tests/popover_openings.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
@@ -64,68 +68,7 @@ bool focus_inside(MainWindow& w, GtkWidget* popover) {
   return focus != nullptr && gtk_widget_is_ancestor(focus, popover);
 }
 
-struct PopoverCase {
-  const char* name;
-  // Brings the popover up as a person does; returns it.
-  GtkWidget* (*open)(MainWindow&);
-
-  friend void PrintTo(const PopoverCase& c, std::ostream* out) { *out << c.name; }
-};
-
-GtkWidget* wait_shown(GtkWidget* popover) {
-  EXPECT_TRUE(run_until([&] { return gtk_widget_get_mapped(popover); })) << "never shown";
-  return popover;
-}
-
-GtkWidget* click_open(const WidgetRef& button) {
-  click(button.get());
-  return wait_shown(popover_of(button.get()));
-}
-
-const PopoverCase kPopovers[] = {
-    {"MainMenuByPointer", [](MainWindow& w) { return click_open(w.header.menu_button); }},
-    {"MainMenuByF10",
-     [](MainWindow& w) {
-       press_keys(w.window.get(), "F10");
-       return wait_shown(popover_of(w.header.menu_button.get()));
-     }},
-    {"LanguageMenuByPointer", [](MainWindow& w) { return click_open(w.header.lang_button); }},
-    {"AddCityByPointer", [](MainWindow& w) { return click_open(w.header.add_button); }},
-    {"CopyMenuByPointer",
-     [](MainWindow& w) {
-       select_an_hour(w);
-       gtk_window_set_focus(GTK_WINDOW(w.window.get()), nullptr);
-       return click_open(w.selection_bar.copy_more);
-     }},
-    {"CopyLanguageListByPointer",
-     [](MainWindow& w) {
-       select_an_hour(w);
-       click_open(w.selection_bar.copy_more);
-       click(w.copy_menu.lang_drop.get());
-       return wait_shown(drop_down_list(w.copy_menu.lang_drop.get()));
-     }},
-    // A language change builds both menus anew once they are closed.
-    {"LanguageMenuBuiltAnew",
-     [](MainWindow& w) {
-       GtkWidget* before = popover_of(w.header.lang_button.get());
-       GtkWidget* arabic = open_menu_entry(w.header.lang_button.get(),
-                                           language_by_code("ar").file.language.name);
-       if (arabic == nullptr) return before;
-       click(arabic);
-       EXPECT_TRUE(run_until([&] {
-         return w.engine.state.lang == "ar" && popover_of(w.header.lang_button.get()) != before;
-       }));
-       return click_open(w.header.lang_button);
-     }},
-    {"ResetByPointer",
-     [](MainWindow& w) {
-       GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("settings.reset"));
-       click(entry);
-       return wait_shown(w.reset.popover.get());
-     }},
-};
-
-class PopoverFocusTest : public WindowFixture, public ::testing::WithParamInterface<PopoverCase> {};
+class PopoverFocusTest : public WindowFixture, public ::testing::WithParamInterface<PopoverOpening> {};
 
 // The window's focus on nothing, as the toolkit leaves it when the focused
 // control turns insensitive, then the popover opened and Return pressed.
@@ -151,7 +94,7 @@ TEST_F(PopoverFocusTest, AddingByTheAddButtonLeavesTheFocusOnTheAddCityButton) {
   state.lang = "en";
   MainWindow& w = open(state);
   const ToolkitComplaints complaints;
-  click_open(w.header.add_button);
+  ASSERT_NE(opening_of(Popover::addCity).open(w), nullptr);
   run_command({"xdotool", "type", "--delay", "30", "reykjavik"});
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_sensitive(w.search.add_result_button.get()); }));
   press_keys(w.window.get(), "Tab");
@@ -195,7 +138,7 @@ const KeyCase kKeys[] = {
 };
 
 class PopoverKeysTest : public WindowFixture,
-                        public ::testing::WithParamInterface<std::tuple<PopoverCase, KeyCase>> {};
+                        public ::testing::WithParamInterface<std::tuple<PopoverOpening, KeyCase>> {};
 
 // The key only brings the focus to the popover's first control: nothing is
 // chosen or changed, the popover stays open, and the toolkit says nothing.
@@ -215,20 +158,27 @@ TEST_P(PopoverKeysTest, AKeyTheFocusCannotTakeOnlyBringsTheFocusIn) {
     ASSERT_TRUE(gtk_widget_grab_focus(w.header.menu_button.get()));
     ASSERT_FALSE(focus_inside(w, popover));
   }
+  GtkWidget* focus_before = focused(w);
   press_keys(w.window.get(), key_case.key);
   EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
   EXPECT_TRUE(gtk_widget_get_mapped(popover));
-  EXPECT_TRUE(focus_inside(w, popover));
+  // Space activates in a menu only; elsewhere it does nothing at all.
+  if (std::string_view(key_case.key) != "space" || GTK_IS_POPOVER_MENU(popover)) {
+    EXPECT_TRUE(focus_inside(w, popover));
+  } else {
+    EXPECT_EQ(focused(w), focus_before);
+  }
   EXPECT_EQ(w.engine.state, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Popovers, PopoverKeysTest, ::testing::Combine(::testing::ValuesIn(kPopovers), ::testing::ValuesIn(kKeys)),
+    Popovers, PopoverKeysTest,
+    ::testing::Combine(::testing::ValuesIn(every_popover_opening()), ::testing::ValuesIn(kKeys)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-INSTANTIATE_TEST_SUITE_P(Popovers, PopoverFocusTest, ::testing::ValuesIn(kPopovers),
+INSTANTIATE_TEST_SUITE_P(Popovers, PopoverFocusTest, ::testing::ValuesIn(every_popover_opening()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

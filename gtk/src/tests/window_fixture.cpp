@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "i18n/language.hpp"
-#include "window/focus_guard.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav::testing_window {
@@ -23,6 +22,19 @@ bool turn_until(const std::function<bool()>& done, int timeout_ms) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
   }
   return done();
+}
+
+// Every open popover under `widget`, the toolkit's own (a text field's
+// context menu) included, each nested one before the one holding it.
+std::vector<GtkWidget*> open_popovers(GtkWidget* widget) {
+  std::vector<GtkWidget*> found;
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    const std::vector<GtkWidget*> inner = open_popovers(child);
+    found.insert(found.end(), inner.begin(), inner.end());
+  }
+  if (GTK_IS_POPOVER(widget) && gtk_widget_get_visible(widget)) found.push_back(widget);
+  return found;
 }
 
 }  // namespace
@@ -157,8 +169,7 @@ void WindowFixture::TearDown() {
   if (window_) {
     // A popover left open keeps its grab of the pointer on the X server even
     // once its window is gone, and the next test's clicks would go nowhere.
-    for (GtkWidget* popover : window_popovers(*window_)) {
-      if (!gtk_widget_get_visible(popover)) continue;
+    for (GtkWidget* popover : open_popovers(window_->window.get())) {
       gtk_popover_popdown(GTK_POPOVER(popover));
       EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); }))
           << G_OBJECT_TYPE_NAME(popover) << " stays open";

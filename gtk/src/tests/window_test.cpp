@@ -1,6 +1,7 @@
 // The main window on a virtual display: rows, aligned strips, mirroring,
 // palettes and the state it starts from.
 #include <adwaita.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "zone/zone.hpp"
+#include "state/other_group_test_support.hpp"
 #include "state/state.hpp"
 #include "strip/tile_strip.hpp"
 #include "style/style.hpp"
@@ -233,14 +235,29 @@ TEST_F(WindowTest, AStateFileWithAnUnknownZoneStartsWithTheDefaultsAndIsKept) {
 }
 
 // Who may read the state file a person or their tools set: its bits, and a
-// group other than the saver's own.
+// group other than the saver's own; and the bits the file that replaces it
+// gets.
 struct FileAccessCase {
   const char* name;
   mode_t mode;
   bool other_group;
+  mode_t fresh_mode;
 
   friend void PrintTo(const FileAccessCase& access, std::ostream* out) { *out << access.name; }
 };
+
+// Saves that fail as on a full disk: the temporary file's descriptor is
+// swapped for one on /dev/full before anything is written to it.
+WriteHooks full_disk() {
+  WriteHooks hooks;
+  hooks.created = [](const fs::path&, int fd) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0) << "no /dev/full";
+    ASSERT_EQ(::dup2(full, fd), fd);
+    ::close(full);
+  };
+  return hooks;
+}
 
 class OversizedStateTest : public WindowTest,
                            public ::testing::WithParamInterface<FileAccessCase> {
@@ -257,13 +274,15 @@ class OversizedStateTest : public WindowTest,
 };
 
 // A file too large to load would refuse every save and lose every change:
-// the first change moves it aside, as it is, and writes a fresh file exactly
-// as readable as the moved one, whatever the umask gives a new file.
-TEST_P(OversizedStateTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChange) {
+// the first change moves it aside, as it is, even when the disk is too full
+// for the save that follows; the first save that works writes a fresh file
+// exactly as readable by others as the moved one, whatever the umask gives a
+// new file, and always readable and writable by its owner.
+TEST_P(OversizedStateTest, AStateFilePastTheSizeLimitIsMovedAsideAndItsBitsReachTheFirstSave) {
   const FileAccessCase& access = GetParam();
-  if (access.other_group && ::geteuid() != 0) GTEST_SKIP() << "another group needs root";
-  // A group the saving process (root) is not in.
-  const gid_t group = access.other_group ? 2000 : ::getegid();
+  const std::optional<gid_t> other_group = test_groups::other_group();
+  if (access.other_group && !other_group) GTEST_SKIP() << test_groups::kNoOtherGroup;
+  const gid_t group = access.other_group ? *other_group : ::getegid();
   const fs::path path = state_file();
   std::string original = R"({"cities":[{"name":"Lima","zone":"America/Lima","tags":[]}]})";
   original.resize(kMaxStateFileBytes, ' ');
@@ -275,20 +294,26 @@ TEST_P(OversizedStateTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChang
   MainWindow& w = open(default_state(system_zone_name()));
 
   ::testing::internal::CaptureStderr();
+  w.save_hooks = full_disk();
   click(open_menu_entry(w.header.menu_button.get(), tr("clock.24Long")));
   const bool clock_changed = run_until([&] { return !w.engine.state.hour12; });
+  const bool failed_save_shown = w.notices.save_failed;
+  w.save_hooks = {};
   click(open_menu_entry(w.header.menu_button.get(), tr("theme.dark")));
   const bool theme_changed = run_until([&] { return w.engine.state.theme == Theme::dark; });
   const std::string printed = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(clock_changed);
   ASSERT_TRUE(theme_changed);
+  EXPECT_TRUE(failed_save_shown);
+  EXPECT_FALSE(w.notices.save_failed);
 
   const fs::path aside = oversized_state_path(path, 1);
-  const std::string line = "tavimoren: " + path.string() +
-                           " is larger than a state file can be (32 MiB); moved it to " +
-                           aside.string() + "\n";
-  EXPECT_THAT(printed, ::testing::HasSubstr(line));
-  EXPECT_EQ(printed.find("tavimoren:"), printed.rfind("tavimoren:")) << printed;
+  const std::string moved_line = "tavimoren: " + path.string() +
+                                 " is larger than a state file can be (32 MiB); moved it to " +
+                                 aside.string() + "\n";
+  const std::string failed_line = "tavimoren: could not save " + path.string() + ": " +
+                                  std::make_error_code(std::errc::no_space_on_device).message() + "\n";
+  EXPECT_EQ(printed, moved_line + failed_line);
   std::ifstream moved(aside, std::ios::binary);
   const std::string kept{std::istreambuf_iterator<char>(moved), {}};
   EXPECT_TRUE(kept == original) << "the moved file holds " << kept.size() << " bytes";
@@ -296,20 +321,23 @@ TEST_P(OversizedStateTest, AStateFilePastTheSizeLimitIsMovedAsideAtTheFirstChang
   ASSERT_TRUE(saved.has_value());
   EXPECT_FALSE(saved->hour12);
   EXPECT_EQ(saved->theme, Theme::dark);
-  EXPECT_FALSE(w.notices.save_failed);
-  for (const fs::path& file : {path, aside}) {
+  const std::pair<fs::path, mode_t> files[] = {{path, access.fresh_mode}, {aside, access.mode}};
+  for (const auto& [file, mode] : files) {
     SCOPED_TRACE(file.filename().string());
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, access.mode);
+    EXPECT_EQ(status.st_mode & 07777, mode);
     EXPECT_EQ(status.st_gid, group);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Access, OversizedStateTest,
-                         ::testing::Values(FileAccessCase{"Private", 0600, false},
-                                           FileAccessCase{"SharedWithAGroup", 0640, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Access, OversizedStateTest,
+    ::testing::Values(FileAccessCase{"Private", 0600, false, 0600},
+                      FileAccessCase{"SharedWithAGroup", 0640, true, 0640},
+                      FileAccessCase{"ClosedToEveryone", 0000, false, 0600},
+                      FileAccessCase{"ReadOnlyInAGroup", 0440, true, 0640}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ASelectionIsReportedOnceItStaysUnchanged) {
   MainWindow& w = open(default_state(system_zone_name()));

@@ -47,7 +47,7 @@ void save_state_or_report(const MainWindowPtr& window) {
   MainWindow& w = *window;
   if (w.save_path.empty()) return;
   if (!set_aside_oversized_or_report(window)) return;
-  const std::error_code error = save_state(w.engine.state, w.save_path, {}, w.moved_state_access);
+  const std::error_code error = save_state(w.engine.state, w.save_path, w.save_hooks, w.moved_state_access);
   if (!error) {
     w.moved_state_access.reset();
     clear_save_failed(w);

@@ -3,13 +3,12 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "lib/gobject_ptr.hpp"
 #include "lib/signals.hpp"
 #include "window/main_window.hpp"
-#include "window/widget_build.hpp"
 
 namespace tav {
 namespace {
@@ -70,19 +69,6 @@ bool keeps_focus_inside(MainWindow& w, GtkWidget* popover) {
 }
 
 }  // namespace
-
-std::vector<GtkWidget*> window_popovers(const MainWindow& w) {
-  std::vector<GtkWidget*> popovers;
-  // The copy-language list opens in a popover of the drop-down's own.
-  for (GtkWidget* popover :
-       {descendant_of_type(w.copy_menu.lang_drop.get(), GTK_TYPE_POPOVER),
-        w.copy_menu.popover.get(), w.reset.popover.get(), w.search.popover.get(),
-        GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(w.header.menu_button.get()))),
-        GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(w.header.lang_button.get())))}) {
-    if (popover != nullptr) popovers.push_back(popover);
-  }
-  return popovers;
-}
 
 FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control) {
   FocusOrigin origin;
@@ -153,13 +139,13 @@ void stop_watching(FocusWatch& watch) {
 
 // The toolkit drops the focus to nothing at once, without unmapping
 // anything, when the focused control turns insensitive (an add button with
-// nothing left to add); inside an open popover, the next Return would then
-// reach the toolkit's default activation, which reads the window's focus
-// unchecked. A focus dropped while its control still works (Tab wrapping
-// round the window) is the toolkit's own business.
-bool lost_its_use(const MainWindow& w, const FocusOrigin& origin) {
+// nothing left to add). A control that stops showing needs nothing here: the
+// toolkit moves its focus on only at the next frame, after the unmap
+// handler below has settled it. A focus dropped while its control still
+// works (Tab wrapping round the window) is the toolkit's own business.
+bool turned_insensitive(const FocusOrigin& origin) {
   const GObjectPtr<GtkWidget> control = strong(origin.control);
-  return control && (!gtk_widget_is_sensitive(control.get()) || !stays_shown(w, control.get()));
+  return control && !gtk_widget_is_sensitive(control.get());
 }
 
 void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
@@ -168,7 +154,7 @@ void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
   GtkWidget* focus = focused(*window);
   if (focus == nullptr) {
     // Settling moves the focus, which notes the new origin.
-    if (before && lost_its_use(*window, *before)) settle_focus(*window, *before);
+    if (before && turned_insensitive(*before)) settle_focus(*window, *before);
     return;
   }
   watch->origin = std::make_shared<const FocusOrigin>(focus_origin(*window, focus));
@@ -183,55 +169,41 @@ void watch_focus(const MainWindowPtr& window, const FocusWatchPtr& watch) {
                     }));
 }
 
-bool activates_in_popover(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_ISO_Enter:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_space:
-    case GDK_KEY_KP_Space:
-      return true;
-    default:
-      return false;
+// The toolkit's default activation of a popover (its Return, Enter and, in
+// a menu, Space bindings, whatever popover it is, the text field's own
+// context menu included) passes the window's focus on unchecked: with the
+// focus on nothing, or outside the popover (an open popover holds the grab,
+// so a key the focus cannot take comes to the popover itself), it trips the
+// toolkit's own assertions. Then the key only brings the focus to the
+// popover's first control, where the next one acts on what the person sees
+// focused.
+void activate_popover_default(GtkPopover* popover) {
+  GtkWidget* widget = GTK_WIDGET(popover);
+  GtkRoot* root = gtk_widget_get_root(widget);
+  GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+  if (focus != nullptr && gtk_widget_is_ancestor(focus, widget)) {
+    g_signal_chain_from_overridden_handler(popover);
+    return;
   }
-}
-
-// An open popover holds the toolkit's grab, so a key the window's focus
-// cannot take (the focus is on nothing, or outside the popover) goes to the
-// popover itself; there Return, Enter and Space reach its default
-// activation, which reads the window's focus unchecked. Such a key only
-// brings the focus to the popover's first control, where the next one acts
-// on what the person sees focused.
-void guard_popover_keys(GtkWidget* popover) {
-  GtkEventController* keys = gtk_event_controller_key_new();
-  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-  connect_signal<gboolean, guint, guint, GdkModifierType>(
-      keys, "key-pressed", [popover](guint keyval, guint, GdkModifierType) -> gboolean {
-        if (!activates_in_popover(keyval)) return GDK_EVENT_PROPAGATE;
-        GtkWidget* focus = gtk_root_get_focus(gtk_widget_get_root(popover));
-        if (focus != nullptr && gtk_widget_is_ancestor(focus, popover)) return GDK_EVENT_PROPAGATE;
-        // From the first control: a focused child the popover still
-        // remembers is not where the focus is.
-        gtk_widget_set_focus_child(popover, nullptr);
-        gtk_widget_child_focus(popover, GTK_DIR_TAB_FORWARD);
-        return GDK_EVENT_STOP;
-      });
-  gtk_widget_add_controller(popover, keys);
+  // From the first control: a focused child the popover still remembers is
+  // not where the focus is.
+  gtk_widget_set_focus_child(widget, nullptr);
+  gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
 }
 
 }  // namespace
 
+void guard_popover_activation() {
+  // Once for the whole program: the toolkit keeps one handler per type.
+  static std::once_flag overridden;
+  std::call_once(overridden, [] {
+    g_signal_override_class_handler("activate-default", GTK_TYPE_POPOVER,
+                                    G_CALLBACK(activate_popover_default));
+  });
+}
+
 void connect_focus_guard(const MainWindowPtr& window) {
-  MainWindow& w = *window;
-  for (GtkWidget* popover : window_popovers(w)) guard_popover_keys(popover);
-  // Every menu built anew comes with a popover of its own.
-  for (GtkWidget* button : {w.header.menu_button.get(), w.header.lang_button.get()}) {
-    connect_plain(button, "notify::popover", [button] {
-      if (GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))) {
-        guard_popover_keys(GTK_WIDGET(menu));
-      }
-    });
-  }
+  guard_popover_activation();
   auto watch = std::make_shared<FocusWatch>();
   connect_plain(window->window.get(), "notify::focus-widget",
                 weakly(window, [watch](const MainWindowPtr& win) { watch_focus(win, watch); }));

@@ -25,7 +25,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "lib/gobject_ptr.hpp"
 #include "window/row_focus.hpp"
@@ -45,10 +44,6 @@ struct FocusOrigin {
 
 FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control);
 
-// Every popover of the window as it is now (the menus are made anew at each
-// rebuild), each nested one before the one holding it.
-std::vector<GtkWidget*> window_popovers(const MainWindow& w);
-
 // The focused control, when it lies in a city row.
 std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
 
@@ -57,10 +52,15 @@ std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
 // control, the person or the toolkit has placed it and it stays there.
 void settle_focus(MainWindow& w, const FocusOrigin& origin);
 
-// Applies the rule whenever the focused control is unmapped or turns
-// insensitive. And for every popover of the window, the menus built anew
-// included: Return, Enter or Space reaching it while the window's focus is on
-// nothing or outside it only brings the focus to its first control.
+// For every popover of the program, the toolkit's own (a text field's
+// context menu) and the menus built anew included: the toolkit's default
+// activation (Return, Enter, and Space in a menu) while the window's focus
+// is on nothing or outside the popover only brings the focus to its first
+// control. Set up once, by the first window.
+void guard_popover_activation();
+
+// Applies the rule above whenever the focused control is unmapped or turns
+// insensitive, and guards the popovers' activation.
 void connect_focus_guard(const MainWindowPtr& window);
 
 }  // namespace tav

@@ -79,6 +79,9 @@ struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   // The bits and group of a state file moved aside for its size, kept for
   // the file that replaces it until a save has written that file.
   std::optional<FileAccess> moved_state_access;
+  // Seams for tests: what each save of the state does with its temporary
+  // files (empty in the program).
+  WriteHooks save_hooks;
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
   WindowFitting fitting;
