@@ -13,7 +13,12 @@ namespace tav {
 std::filesystem::path oversized_state_path(const std::filesystem::path& path, int attempt) {
   std::filesystem::path aside = path;
   aside += ".too-large";
-  if (attempt > 1) aside += "-" + std::to_string(attempt);
+  // Appended in two steps: GCC 12 at -O2 takes `"-" + std::to_string(...)`
+  // for an overlapping copy and warns.
+  if (attempt > 1) {
+    aside += "-";
+    aside += std::to_string(attempt);
+  }
   return aside;
 }
 

@@ -77,7 +77,10 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
     view.label = tr_in(
         context.language, "row.tile",
         {{"name", context.name}, {"time", format_time(hour, minute, hour12, context.language)}});
-    if (minute != reference_minute) view.sup = ":" + time_parts(hour, minute, context.language).mm;
+    if (minute != reference_minute) {
+      view.sup = ":";  // appended apart: GCC 12 -O3 warns on ":" + a string
+      view.sup += time_parts(hour, minute, context.language).mm;
+    }
     view.is_day = hour == 0;
     if (view.is_day) {
       const Instant start = tile_start(timeline, tile);
