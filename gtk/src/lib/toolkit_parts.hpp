@@ -3,15 +3,18 @@
 // a header bar's boxes, a scroll bar's range, a menu item's check mark)
 // declare no role of their own, and GTK 4.8 names an accessible it finds no
 // name for after its type: a screen reader would read "GtkPopoverContent".
+// A stack's pages (the rows, a popover menu, a drop-down's button) are such
+// parts too, though no widgets.
 #include <gtk/gtk.h>
 
 namespace tav {
 
-// Gives every such part under `root` an empty name, and a scroll bar too
-// (it is read by its orientation and position); a part without children of
-// its own is left out of the accessible tree instead. Before anything under
-// `root` with the toolkit's default role gets a name of its own: a name set
-// earlier would be emptied.
+// Gives every such part under `root` an empty name, and a stack page
+// without a title and a scroll bar too (a scroll bar is read by its
+// orientation and position); a part without children of its own is left out
+// of the accessible tree instead. Before anything under `root` with the
+// toolkit's default role gets a name of its own: a name set earlier would be
+// emptied.
 void quiet_toolkit_parts(GtkWidget* root);
 
 }  // namespace tav

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,14 +79,24 @@ bool stands_for_something(const std::string& role) {
   return is_control_role(role) || roles.count(role) > 0;
 }
 
+// Whether a word of `text` is a type's name. The toolkit names an
+// accessible it finds no name for after its type ("GtkImage",
+// "GtkStackPage"), and a screen reader says such a name before another when
+// it labels that other.
+bool says_a_type_name(const std::string& text) {
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (word.starts_with("Gtk") || word.starts_with("Adw") || g_type_from_name(word.c_str()) != 0)
+      return true;
+  }
+  return false;
+}
+
 // What is wrong with any node's name, whatever its role, or "" when nothing is.
 std::string tree_name_fault(const AccessibleNode& node) {
-  const std::string& name = node.name;
-  // The toolkit names an accessible it finds no name for after its type
-  // ("GtkImage", "GtkPopoverMenu").
-  if (name.starts_with("Gtk") || name.starts_with("Adw") || g_type_from_name(name.c_str()) != 0)
-    return "a type name for a name";
-  if (stands_for_something(node.role) && name.find_first_not_of(" \t\n") == std::string::npos)
+  if (says_a_type_name(node.name) || says_a_type_name(node.heard))
+    return "a type name heard ('" + node.heard + "')";
+  if (stands_for_something(node.role) && node.name.find_first_not_of(" \t\n") == std::string::npos)
     return "no name";
   return {};
 }
@@ -144,7 +155,8 @@ class AccessibleNamesTest : public WindowFixture,
     if (std::getenv("TAV_DUMP_ACCESSIBLE") != nullptr) {
       std::cerr << "== " << scene << "\n";
       for (const AccessibleNode& node : nodes)
-        std::cerr << node.trail << " > " << node.role << " '" << node.name << "'\n";
+        std::cerr << node.trail << " > " << node.role << " '" << node.name << "' heard '"
+                  << node.heard << "'\n";
     }
     std::size_t controls = 0;
     for (const AccessibleNode& node : nodes) {
@@ -152,6 +164,9 @@ class AccessibleNamesTest : public WindowFixture,
       if (is_control_role(node.role)) {
         ++controls;
         if (fault.empty()) fault = name_fault(node, language);
+        // A control is heard by its own name once, not after the labels
+        // the toolkit gives its parts (an icon inside a button).
+        if (fault.empty() && node.heard != node.name) fault = "heard as '" + node.heard + "'";
       }
       if (!fault.empty())
         faults_.insert(fault + ": " + node.role + " '" + node.name + "' in " + node.trail);
@@ -265,6 +280,15 @@ std::vector<std::string> names_under(const std::vector<AccessibleNode>& nodes,
   return names;
 }
 
+std::vector<std::string> names_of_role(const std::vector<AccessibleNode>& nodes,
+                                       const std::string& role) {
+  std::vector<std::string> names;
+  for (const AccessibleNode& node : nodes) {
+    if (node.role == role) names.push_back(node.name);
+  }
+  return names;
+}
+
 bool has_node(const std::vector<AccessibleNode>& nodes, const std::string& role,
               const std::string& name) {
   for (const AccessibleNode& node : nodes) {
@@ -311,6 +335,12 @@ TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
       ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(popover); })) << menu.name;
       nodes = check_in(menu.name + " in " + language, language);
       EXPECT_TRUE(has_node(nodes, "menu", menu.name)) << "no menu named " << menu.name;
+      // The main menu's footer holds its two links, heard as links.
+      const std::vector<std::string> links =
+          menu.button == w.header.menu_button.get()
+              ? std::vector<std::string>{tr("settings.privacy"), tr("settings.terms")}
+              : std::vector<std::string>{};
+      EXPECT_EQ(names_of_role(nodes, "link"), links) << menu.name;
       press_keys(w.window.get(), "Escape");
       ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); })) << menu.name;
       park_pointer();
@@ -344,6 +374,48 @@ TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
     park_pointer();
   }
   EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
+// The main menu as a keyboard user goes through it, through the X server:
+// F10 opens it, Down goes from entry to entry down to About, then on to the
+// footer's two links one after the other, and Up back.
+TEST_P(AccessibleNamesTest, UpAndDownInTheMainMenuReachBothFooterLinks) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  GtkWidget* window = w.window.get();
+  GtkWidget* menu = popover_of(w.header.menu_button.get());
+  press_keys(window, "F10");
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(menu); })) << "F10 opened no menu";
+  GtkWidget* about = shown_label(menu, tr("app.about"));
+  GtkWidget* privacy = shown_label(menu, tr("settings.privacy"));
+  GtkWidget* terms = shown_label(menu, tr("settings.terms"));
+  ASSERT_TRUE(about != nullptr && privacy != nullptr && terms != nullptr);
+  auto focus = [&] { return gtk_root_get_focus(GTK_ROOT(window)); };
+  auto on_about = [&] { return focus() != nullptr && gtk_widget_is_ancestor(about, focus()); };
+  // The window keeps the X input focus while its menu is open.
+  auto press = [](const char* key) { run_command({"xdotool", "key", key}); };
+
+  for (int entries = 0; !on_about() && entries < 20; ++entries) {
+    GtkWidget* before = focus();
+    press("Down");
+    ASSERT_TRUE(run_until([&] { return focus() != before; })) << "Down moved nowhere";
+  }
+  ASSERT_TRUE(on_about()) << "Down never reached " << tr("app.about");
+
+  struct Step {
+    const char* key;
+    GtkWidget* reaches;
+    const char* name;
+  };
+  for (const Step& step : {Step{"Down", privacy, "privacy"}, Step{"Down", terms, "terms"},
+                           Step{"Up", privacy, "privacy"}}) {
+    press(step.key);
+    EXPECT_TRUE(run_until([&] { return focus() == step.reaches; }))
+        << step.key << " did not reach the " << step.name << " link";
+  }
+  press("Up");
+  EXPECT_TRUE(run_until(on_about)) << "Up from the privacy link did not go back to About";
+  press("Escape");
+  ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(menu); }));
 }
 
 // The texts a result row shows a person, which its name must carry; the
@@ -394,7 +466,8 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
     } while (names.size() != shown.size() && g_get_monotonic_time() < until);
     EXPECT_EQ(names.size(), shown.size());
     for (std::size_t i = 0; i < names.size() && i < shown.size(); ++i) {
-      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], {}}, language), "") << names[i];
+      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], names[i], {}}, language), "")
+          << names[i];
       for (const std::string& text : shown_texts(shown[i]))
         EXPECT_THAT(names[i], ::testing::HasSubstr(text)) << "row " << i;
     }

@@ -187,6 +187,7 @@ GtkWidget* about_line(const MainWindowPtr& window) {
       {label_x0(tr("settings.about", {{"version", TAV_VERSION}})), label_x0(" \u00B7 "),
        footer_link_label(window, "settings.privacy", "settings.privacyUrl"), label_x0(" \u00B7 "),
        footer_link_label(window, "settings.terms", "settings.termsUrl")});
+  arrows_follow_links(line);
   return line;
 }
 

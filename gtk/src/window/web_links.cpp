@@ -78,7 +78,10 @@ GtkWidget* footer_link_label(const MainWindowPtr& window, std::string_view text_
   g_autofree char* url = g_markup_escape_text(tr(url_key).c_str(), -1);
   g_autofree char* text = g_markup_escape_text(tr(text_key).c_str(), -1);
   g_autofree char* markup = g_strdup_printf("<a href=\"%s\">%s</a>", url, text);
-  GtkWidget* label = gtk_label_new(nullptr);
+  // A label's links are not objects of their own to a screen reader in
+  // GTK 4.8: the label, which holds one link only, stands for it.
+  GtkWidget* label = GTK_WIDGET(
+      g_object_new(GTK_TYPE_LABEL, "accessible-role", GTK_ACCESSIBLE_ROLE_LINK, nullptr));
   gtk_label_set_markup(GTK_LABEL(label), markup);
   gtk_widget_add_css_class(label, "menu-link");
   // Handled in every case, so the toolkit never opens the link a second
@@ -93,6 +96,25 @@ GtkWidget* footer_link_label(const MainWindowPtr& window, std::string_view text_
         return gboolean(TRUE);
       }));
   return label;
+}
+
+void arrows_follow_links(GtkWidget* line) {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  connect_signal<gboolean, guint, guint, GdkModifierType>(
+      keys, "key-pressed", [line](guint keyval, guint, GdkModifierType state) -> gboolean {
+        if ((state & gtk_accelerator_get_default_mod_mask()) != 0) return GDK_EVENT_PROPAGATE;
+        switch (keyval) {
+          case GDK_KEY_Down:
+          case GDK_KEY_KP_Down:
+            return gtk_widget_child_focus(line, GTK_DIR_TAB_FORWARD);
+          case GDK_KEY_Up:
+          case GDK_KEY_KP_Up:
+            return gtk_widget_child_focus(line, GTK_DIR_TAB_BACKWARD);
+          default:
+            return GDK_EVENT_PROPAGATE;
+        }
+      });
+  gtk_widget_add_controller(line, keys);
 }
 
 }  // namespace tav

@@ -27,8 +27,14 @@ void visit_website(const MainWindowPtr& window);
 void tell_a_friend(const MainWindowPtr& window);
 
 // A label showing one link (texts of the two message keys) that opens
-// through open_link and closes the main menu.
+// through open_link and closes the main menu; a screen reader meets it as a
+// link named by its text.
 GtkWidget* footer_link_label(const MainWindowPtr& window, std::string_view text_key,
                              std::string_view url_key);
+
+// Up and Down move from link to link along `line`, a row of labels in a
+// menu, as Tab does, and past its first or last link on to the menu's
+// entries. The menu alone would only look for something above or below.
+void arrows_follow_links(GtkWidget* line);
 
 }  // namespace tav

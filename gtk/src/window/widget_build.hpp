@@ -33,9 +33,15 @@ inline void append_all(GtkWidget* box, std::initializer_list<GtkWidget*> childre
   for (GtkWidget* child : children) gtk_box_append(GTK_BOX(box), child);
 }
 
+// The name a screen reader announces for `widget`, and the only one: GTK 4.8
+// has a button showing an icon labelled by that icon, whose name is its type
+// ("GtkImage"), and a screen reader reads a widget's labels before its name.
 inline void set_accessible_label(GtkWidget* widget, const std::string& text) {
   gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  text.c_str(), -1);
+  if (GTK_IS_BUTTON(widget) && gtk_button_get_icon_name(GTK_BUTTON(widget)) != nullptr) {
+    gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+  }
 }
 
 // The first widget under `root` (itself excluded) of `type`, depth first.
