@@ -78,8 +78,9 @@ std::vector<TileView> hour_tiles(const TileContext& context, std::int64_t first,
         context.language, "row.tile",
         {{"name", context.name}, {"time", format_time(hour, minute, hour12, context.language)}});
     if (minute != reference_minute) {
-      view.sup = ":";  // appended apart: GCC 12 -O3 warns on ":" + a string
-      view.sup += time_parts(hour, minute, context.language).mm;
+      std::string sup = ":";  // appended apart: GCC 12 -O3 warns on ":" + a string
+      sup += time_parts(hour, minute, context.language).mm;
+      view.sup = std::move(sup);
     }
     view.is_day = hour == 0;
     if (view.is_day) {
