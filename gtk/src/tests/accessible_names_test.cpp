@@ -19,6 +19,7 @@
 #include "i18n/messages.hpp"
 #include "state/state.hpp"
 #include "tests/atspi_tree.hpp"
+#include "tests/popover_openings.hpp"
 #include "tests/screen_geometry.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
@@ -174,20 +175,9 @@ class AccessibleNamesTest : public WindowFixture,
     EXPECT_GT(controls, 0u) << scene << ": no controls in the accessible tree";
   }
 
-  void open_popover(GtkWidget* popover) {
-    ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(popover); })) << "never shown";
-  }
-
   void close_popover(GtkWidget* popover) {
     gtk_popover_popdown(GTK_POPOVER(popover));
     ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); }));
-  }
-
-  GtkWidget* menu_popover(const WidgetRef& button) {
-    gtk_menu_button_popup(GTK_MENU_BUTTON(button.get()));
-    GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button.get())));
-    open_popover(popover);
-    return popover;
   }
 
   std::unique_ptr<AtspiTree> tree_;
@@ -203,7 +193,8 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheWindowAndItsPopoversIsNamedInTheLan
   check("tag form");
 
   // A time answer in the search popover, then the temporary row it makes.
-  GtkWidget* search = menu_popover(w.header.add_button);
+  GtkWidget* search = opening_of(Popover::addCity).open(w);
+  ASSERT_NE(search, nullptr);
   gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "3pm paris");
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.search.results_list.get()); }));
   check("search popover");
@@ -213,22 +204,17 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheWindowAndItsPopoversIsNamedInTheLan
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.selection_bar.bar.get()); }));
   check("temporary row and selection");
 
-  GtkWidget* copy_menu = menu_popover(w.selection_bar.copy_more);
-  check("copy menu");
-  close_popover(copy_menu);
-
-  GtkWidget* main_menu = menu_popover(w.header.menu_button);
-  check("main menu");
-  close_popover(main_menu);
-
-  GtkWidget* language_menu = menu_popover(w.header.lang_button);
-  check("language menu");
-  close_popover(language_menu);
-
-  show_reset_popover(w);
-  open_popover(w.reset.popover.get());
-  check("reset popover");
-  close_popover(w.reset.popover.get());
+  for (const auto& [popover, scene] :
+       {std::pair{Popover::copyMenu, "copy menu"}, std::pair{Popover::mainMenu, "main menu"},
+        std::pair{Popover::languageMenu, "language menu"},
+        std::pair{Popover::resetQuestion, "reset popover"},
+        std::pair{Popover::addCityFieldMenu, "the add-city field's context menu"}}) {
+    GtkWidget* shown = opening_of(popover).open(w);
+    ASSERT_NE(shown, nullptr) << scene;
+    check(scene);
+    close_popover(shown);
+    park_pointer();
+  }
 
   // The notice after a reset, with its Undo and close buttons.
   reset_cities_confirmed(window_);
@@ -324,20 +310,18 @@ TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
     EXPECT_TRUE(has_node(nodes, "image", tr("row.home"))) << "no image named " << tr("row.home");
 
     struct HeaderMenu {
-      GtkWidget* button;
+      Popover popover;
       std::string name;
     };
-    for (const HeaderMenu& menu :
-         {HeaderMenu{w.header.menu_button.get(), tr("linux.mainMenu")},
-          HeaderMenu{w.header.lang_button.get(), tr("settings.language")}}) {
-      click(menu.button);
-      GtkWidget* popover = popover_of(menu.button);
-      ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(popover); })) << menu.name;
+    for (const HeaderMenu& menu : {HeaderMenu{Popover::mainMenu, tr("linux.mainMenu")},
+                                   HeaderMenu{Popover::languageMenu, tr("settings.language")}}) {
+      GtkWidget* popover = opening_of(menu.popover).open(w);
+      ASSERT_NE(popover, nullptr) << menu.name;
       nodes = check_in(menu.name + " in " + language, language);
       EXPECT_TRUE(has_node(nodes, "menu", menu.name)) << "no menu named " << menu.name;
       // The main menu's footer holds its two links, heard as links.
       const std::vector<std::string> links =
-          menu.button == w.header.menu_button.get()
+          menu.popover == Popover::mainMenu
               ? std::vector<std::string>{tr("settings.privacy"), tr("settings.terms")}
               : std::vector<std::string>{};
       EXPECT_EQ(names_of_role(nodes, "link"), links) << menu.name;
@@ -346,14 +330,9 @@ TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
       park_pointer();
     }
 
-    if (!w.engine.selection) select_an_hour(w);
     GtkWidget* copy_menu = w.copy_menu.popover.get();
-    click(w.selection_bar.copy_more.get());
-    ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(copy_menu); }));
-    GtkWidget* drop = w.copy_menu.lang_drop.get();
-    click(find_widget(drop, [](GtkWidget* c) { return GTK_IS_TOGGLE_BUTTON(c); }));
-    GtkWidget* list = find_widget(drop, [](GtkWidget* c) { return GTK_IS_LIST_VIEW(c); });
-    ASSERT_TRUE(run_until([&] { return list != nullptr && gtk_widget_get_mapped(list); }));
+    GtkWidget* list = opening_of(Popover::copyLanguageList).open(w);
+    ASSERT_NE(list, nullptr);
     // The bus may show the list's rows a turn of the main loop late on a
     // busy machine: walk again until they are all there or time is up.
     const std::string list_trail = "list '" + tr("copy.in") + "'";
@@ -445,7 +424,8 @@ std::vector<std::string> shown_texts(GtkWidget* row) {
 // "none" row; and renamed when the language changes while they show.
 TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   MainWindow& w = open(cities_with_tags(lang()));
-  GtkWidget* search = menu_popover(w.header.add_button);
+  GtkWidget* search = opening_of(Popover::addCity).open(w);
+  ASSERT_NE(search, nullptr);
   std::string language = lang();
 
   // The names of the result list's items, in order, checked against the rows.
