@@ -394,7 +394,8 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
     } while (names.size() != shown.size() && g_get_monotonic_time() < until);
     EXPECT_EQ(names.size(), shown.size());
     for (std::size_t i = 0; i < names.size() && i < shown.size(); ++i) {
-      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], {}}, language), "") << names[i];
+      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], names[i], {}}, language), "")
+          << names[i];
       for (const std::string& text : shown_texts(shown[i]))
         EXPECT_THAT(names[i], ::testing::HasSubstr(text)) << "row " << i;
     }

@@ -19,7 +19,11 @@ namespace tav::testing_window {
 
 struct AccessibleNode {
   std::string role;  // AT-SPI role name, e.g. "button", "menu item"
-  std::string name;  // the accessible name as announced
+  std::string name;  // the accessible name the toolkit gives it
+  // The name as a screen reader composes it: the names of what the node is
+  // labelled by (itself and its ancestors left out), then its own name
+  // unless those already say every word of it. A listener hears this.
+  std::string heard;
   // Role and name of every ancestor below the application, outermost first,
   // so a failure says where the node sits.
   std::string trail;
@@ -32,7 +36,9 @@ class AtspiTree {
   static std::unique_ptr<AtspiTree> connect();
 
   // Every accessible object of this process's application, all its windows
-  // and open popovers included, level by level. The main loop turns while the
+  // and open popovers included, level by level, child by child as a screen
+  // reader asks for them: the toolkit's stack pages, which stand between a
+  // stack and its children, are among them. The main loop turns while the
   // toolkit answers, since it answers from this very thread.
   std::vector<AccessibleNode> walk();
 
