@@ -1,5 +1,7 @@
 #include "lib/toolkit_parts.hpp"
 
+#include <string>
+
 namespace tav {
 namespace {
 
@@ -30,6 +32,57 @@ void quiet_toolkit_parts(GtkWidget* root) {
     }
     quiet_toolkit_parts(child);
   }
+}
+
+namespace {
+
+// The words a button of the toolkit's shows a person: the text of a label
+// inside it (the toolkit names a button by its label's text with the
+// mnemonic's underscore, and again by the label), or for an icon the
+// tooltip that says what it does. Empty when neither is there.
+std::string shown_words(GtkButton* button) {
+  GtkWidget* child = gtk_button_get_child(button);
+  if (child != nullptr && GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
+  if (gtk_button_get_icon_name(button) != nullptr) {
+    const char* tooltip = gtk_widget_get_tooltip_text(GTK_WIDGET(button));
+    if (tooltip != nullptr) return tooltip;
+  }
+  return {};
+}
+
+void name_window_parts(GtkWidget* root) {
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    GtkAccessible* part = GTK_ACCESSIBLE(child);
+    // A stack's child hangs from a page of the toolkit's in the accessible
+    // tree, named after its type when it has no title.
+    if (GTK_IS_STACK(root)) {
+      GtkStackPage* page = gtk_stack_get_page(GTK_STACK(root), child);
+      if (gtk_stack_page_get_title(page) == nullptr)
+        gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+    }
+    if (GTK_IS_BUTTON(child)) {
+      const std::string words = shown_words(GTK_BUTTON(child));
+      if (!words.empty()) {
+        // The toolkit labels a button by its icon, which has no name but its
+        // type, or by its label, whose text the button's name says already.
+        gtk_accessible_reset_relation(part, GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+        gtk_accessible_update_property(part, GTK_ACCESSIBLE_PROPERTY_LABEL, words.c_str(), -1);
+      }
+    } else if (GTK_IS_IMAGE(child)) {
+      gtk_accessible_update_state(part, GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    } else if (GTK_IS_LIST_BOX(child) || GTK_IS_TEXT_VIEW(child)) {
+      gtk_accessible_update_property(part, GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+    }
+    name_window_parts(child);
+  }
+}
+
+}  // namespace
+
+void quiet_toolkit_window(GtkWidget* root) {
+  quiet_toolkit_parts(root);
+  name_window_parts(root);
 }
 
 }  // namespace tav

@@ -17,4 +17,15 @@ namespace tav {
 // emptied.
 void quiet_toolkit_parts(GtkWidget* root);
 
+// A window the toolkit builds whole (the About window) gives a name to
+// nothing of its own: besides the parts above, its lists, text views,
+// pictures and untitled stack pages, and its buttons showing a label or an
+// icon, are named after their type (a button with a mnemonic, by its label
+// twice). Quiets `root` as quiet_toolkit_parts does, names each such button
+// by what it shows (its label's text, or the tooltip of its icon), leaves
+// the pictures out (each sits beside the words it illustrates) and gives the
+// others an empty name: a list is heard by its rows, a text view by its
+// text, a page by what it holds.
+void quiet_toolkit_window(GtkWidget* root);
+
 }  // namespace tav
