@@ -54,13 +54,6 @@ void name_window_parts(GtkWidget* root) {
   for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
        child = gtk_widget_get_next_sibling(child)) {
     GtkAccessible* part = GTK_ACCESSIBLE(child);
-    // A stack's child hangs from a page of the toolkit's in the accessible
-    // tree, named after its type when it has no title.
-    if (GTK_IS_STACK(root)) {
-      GtkStackPage* page = gtk_stack_get_page(GTK_STACK(root), child);
-      if (gtk_stack_page_get_title(page) == nullptr)
-        gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
-    }
     if (GTK_IS_BUTTON(child)) {
       const std::string words = shown_words(GTK_BUTTON(child));
       if (!words.empty()) {

@@ -18,8 +18,8 @@ namespace tav {
 void quiet_toolkit_parts(GtkWidget* root);
 
 // A window the toolkit builds whole (the About window) gives a name to
-// nothing of its own: besides the parts above, its lists, text views,
-// pictures and untitled stack pages, and its buttons showing a label or an
+// nothing of its own: besides the parts above, its lists, text views and
+// pictures, and its buttons showing a label or an
 // icon, are named after their type (a button with a mnemonic, by its label
 // twice). Quiets `root` as quiet_toolkit_parts does, names each such button
 // by what it shows (its label's text, or the tooltip of its icon), leaves
