@@ -139,6 +139,8 @@ class AccessibleNamesTest : public WindowFixture,
     const int y = screen.height - 1;
     ASSERT_TRUE(x >= window.x + window.width || y >= window.bottom()) << "no room off the window";
     run_command({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    // The move reaches us before the next walk: a tooltip showing goes.
+    settle();
   }
 
   // Walks the whole accessible tree and notes every node whose name is
@@ -195,6 +197,7 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheWindowAndItsPopoversIsNamedInTheLan
   // A time answer in the search popover, then the temporary row it makes.
   GtkWidget* search = opening_of(Popover::addCity).open(w);
   ASSERT_NE(search, nullptr);
+  park_pointer();
   gtk_editable_set_text(GTK_EDITABLE(w.search.entry.get()), "3pm paris");
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(w.search.results_list.get()); }));
   check("search popover");
@@ -211,9 +214,9 @@ TEST_P(AccessibleNamesTest, EveryControlOfTheWindowAndItsPopoversIsNamedInTheLan
         std::pair{Popover::addCityFieldMenu, "the add-city field's context menu"}}) {
     GtkWidget* shown = opening_of(popover).open(w);
     ASSERT_NE(shown, nullptr) << scene;
+    park_pointer();
     check(scene);
     close_popover(shown);
-    park_pointer();
   }
 
   // The notice after a reset, with its Undo and close buttons.
@@ -317,6 +320,7 @@ TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
                                    HeaderMenu{Popover::languageMenu, tr("settings.language")}}) {
       GtkWidget* popover = opening_of(menu.popover).open(w);
       ASSERT_NE(popover, nullptr) << menu.name;
+      park_pointer();
       nodes = check_in(menu.name + " in " + language, language);
       EXPECT_TRUE(has_node(nodes, "menu", menu.name)) << "no menu named " << menu.name;
       // The main menu's footer holds its two links, heard as links.
@@ -333,6 +337,7 @@ TEST_P(AccessibleNamesTest, WhatShowsIsNamedByWhatItIsInTheLanguage) {
     GtkWidget* copy_menu = w.copy_menu.popover.get();
     GtkWidget* list = opening_of(Popover::copyLanguageList).open(w);
     ASSERT_NE(list, nullptr);
+    park_pointer();
     // The bus may show the list's rows a turn of the main loop late on a
     // busy machine: walk again until they are all there or time is up.
     const std::string list_trail = "list '" + tr("copy.in") + "'";
@@ -426,6 +431,7 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   MainWindow& w = open(cities_with_tags(lang()));
   GtkWidget* search = opening_of(Popover::addCity).open(w);
   ASSERT_NE(search, nullptr);
+  park_pointer();
   std::string language = lang();
 
   // The names of the result list's items, in order, checked against the rows.

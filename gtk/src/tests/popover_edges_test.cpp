@@ -89,6 +89,9 @@ class PopoverEdgesTest : public WindowFixture,
       const ScreenRect now = x_window_on_screen(xid);
       return now.x == x && now.y == 0;
     }));
+    // Away from where the add-city click left the pointer: a click there
+    // again so soon would be the second of a double click.
+    run_command({"xdotool", "mousemove", "0", "0"});
     return w;
   }
 
