@@ -164,10 +164,11 @@ RowsView rows_view(const Engine& engine, Instant now, std::int64_t first_visible
       name = city->name;
       zone = city->zone;
     }
-    view.selection =
-        SelectionInfo{localized_city_name_in(language, name, zone),
-                      " " + format_selection_summary(zone, engine.selection->start,
-                                                     engine.selection->end, hour12, now, language)};
+    // Appended in two steps: GCC 12 -O3 warns on " " + a string.
+    std::string summary = " ";
+    summary += format_selection_summary(zone, engine.selection->start, engine.selection->end,
+                                        hour12, now, language);
+    view.selection = SelectionInfo{localized_city_name_in(language, name, zone), std::move(summary)};
   }
 
   view.day_label = timeline_day_label(timeline, first_visible);
