@@ -314,9 +314,13 @@ TEST_P(OversizedStateTest, AStateFilePastTheSizeLimitIsMovedAsideAndItsBitsReach
   const std::string failed_line = "tavimoren: could not save " + path.string() + ": " +
                                   std::make_error_code(std::errc::no_space_on_device).message() + "\n";
   EXPECT_EQ(printed, moved_line + failed_line);
-  std::ifstream moved(aside, std::ios::binary);
-  const std::string kept{std::istreambuf_iterator<char>(moved), {}};
-  EXPECT_TRUE(kept == original) << "the moved file holds " << kept.size() << " bytes";
+  EXPECT_EQ(fs::file_size(aside), original.size());
+  // Its bits may keep even its owner out (all but root).
+  if (::access(aside.c_str(), R_OK) == 0) {
+    std::ifstream moved(aside, std::ios::binary);
+    const std::string kept{std::istreambuf_iterator<char>(moved), {}};
+    EXPECT_TRUE(kept == original) << "the moved file holds other bytes";
+  }
   const std::optional<AppState> saved = load_state(path);
   ASSERT_TRUE(saved.has_value());
   EXPECT_FALSE(saved->hour12);
