@@ -80,17 +80,9 @@ GtkWidget* shown_notice(GtkWidget* about) {
 
 // Moves the pointer over the middle of `widget`, without a click.
 void move_pointer_onto(GtkWidget* widget) {
-  GtkNative* native = gtk_widget_get_native(widget);
-  double dx = 0, dy = 0;
-  gtk_native_get_surface_transform(native, &dx, &dy);
-  const graphene_point_t middle =
-      GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
-                          static_cast<float>(gtk_widget_get_height(widget)) / 2);
-  graphene_point_t at;
-  ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &at));
+  const auto [x, y] = x_middle_of(widget);
   run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(widget)),
-               std::to_string(static_cast<int>(at.x + dx)),
-               std::to_string(static_cast<int>(at.y + dy))});
+               std::to_string(x), std::to_string(y)});
 }
 
 class AboutNamesTest : public WindowFixture, public ::testing::WithParamInterface<const char*> {

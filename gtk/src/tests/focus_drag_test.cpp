@@ -49,19 +49,6 @@ class FocusDragTest : public WindowFixture {
 
   GtkWidget* focused() { return gtk_root_get_focus(GTK_ROOT(window_->window.get())); }
 
-  // The middle of a widget in the window's X coordinates.
-  std::pair<int, int> x_point(GtkWidget* widget) {
-    GtkNative* native = gtk_widget_get_native(widget);
-    double sx = 0;
-    double sy = 0;
-    gtk_native_get_surface_transform(native, &sx, &sy);
-    const graphene_point_t in =
-        GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
-                            static_cast<float>(gtk_widget_get_height(widget)) / 2);
-    graphene_point_t at;
-    EXPECT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &in, &at));
-    return {static_cast<int>(at.x + sx), static_cast<int>(at.y + sy)};
-  }
 
   void move_to(int x, int y) {
     run_command({"xdotool", "mousemove", "--sync", "--window",
@@ -178,7 +165,7 @@ TEST_F(FocusDragTest, RemovingACityLeavesTheFocusOnTheList) {
 TEST_F(FocusDragTest, FocusFollowsItsCityAcrossARebuild) {
   MainWindow& w = open_settled(six_cities_tagged());
   // Away from the rows, so only the focus can show their buttons.
-  const auto [dx, dy] = x_point(w.day_bar.day_label.get());
+  const auto [dx, dy] = x_middle_of(w.day_bar.day_label.get());
   move_to(dx, dy);
   ASSERT_TRUE(gtk_widget_grab_focus(w.rows.rows[5].make_home.get()));
   remove_city_row(window_, 0);
@@ -262,8 +249,8 @@ TEST_P(DragAcrossMidnightTest, TheTileUnderThePointerStaysAfterTheRelease) {
   auto tile = [&](std::uint32_t hour) {
     return strip_tiles(strip).at(hour - strip_first_tile_hour(strip));
   };
-  const auto [x0, y] = x_point(tile(from));
-  const int x1 = x_point(tile(to)).first;
+  const auto [x0, y] = x_middle_of(tile(from));
+  const int x1 = x_middle_of(tile(to)).first;
   const int column_before = width_of(row.column);
   const int strip_before = width_of(row.strip);
   const int window_before = width_of(w.window);

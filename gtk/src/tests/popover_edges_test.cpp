@@ -37,15 +37,10 @@ bool has_css_name(GtkWidget* widget, const char* name) {
   return std::strcmp(gtk_widget_get_css_name(widget), name) == 0;
 }
 
-// The popover's card: the node that carries its background and border,
-// inside the margin where the shadow is drawn.
 GtkWidget* card_of(GtkWidget* popover) {
-  for (GtkWidget* child = gtk_widget_get_first_child(popover); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (has_css_name(child, "contents")) return child;
-  }
-  ADD_FAILURE() << "a popover without contents";
-  return popover;
+  GtkWidget* card = popover_card(popover);
+  if (card == popover) ADD_FAILURE() << "a popover without contents";
+  return card;
 }
 
 ::testing::AssertionResult lies_within(const char* what, const ScreenRect& inner,

@@ -13,20 +13,10 @@
 namespace tav::testing_window {
 namespace {
 
-// The node that carries a popover's background and border, inside the margin
-// where its shadow is drawn: sized once the popover is laid out.
-GtkWidget* contents_of(GtkWidget* popover) {
-  for (GtkWidget* child = gtk_widget_get_first_child(popover); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (std::strcmp(gtk_widget_get_css_name(child), "contents") == 0) return child;
-  }
-  return popover;
-}
-
 GtkWidget* wait_shown(GtkWidget* popover, const char* what) {
   const bool shown = popover != nullptr && run_until([&] {
                        return gtk_widget_get_mapped(popover) &&
-                              gtk_widget_get_width(contents_of(popover)) > 0;
+                              gtk_widget_get_width(popover_card(popover)) > 0;
                      });
   EXPECT_TRUE(shown) << what << " never opened";
   return shown ? popover : nullptr;
@@ -107,6 +97,14 @@ const PopoverOpening kOpenings[] = {
 }  // namespace
 
 std::span<const PopoverOpening> every_popover_opening() { return kOpenings; }
+
+GtkWidget* popover_card(GtkWidget* popover) {
+  for (GtkWidget* child = gtk_widget_get_first_child(popover); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (std::strcmp(gtk_widget_get_css_name(child), "contents") == 0) return child;
+  }
+  return popover;
+}
 
 const PopoverOpening& opening_of(Popover popover) {
   for (const PopoverOpening& opening : kOpenings) {

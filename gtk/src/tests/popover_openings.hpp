@@ -33,6 +33,10 @@ struct PopoverOpening {
 
 std::span<const PopoverOpening> every_popover_opening();
 
+// The node that carries a popover's background and border, inside the
+// margin where its shadow is drawn; the popover itself when it has none.
+GtkWidget* popover_card(GtkWidget* popover);
+
 // The first way of opening `popover` in the table.
 const PopoverOpening& opening_of(Popover popover);
 

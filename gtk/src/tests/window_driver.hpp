@@ -117,21 +117,25 @@ inline unsigned long x_window_of(GtkWidget* widget) {
   return gdk_x11_surface_get_xid(surface);
 }
 
-// Moves the pointer over the middle of `widget` and clicks it.
-inline void click(GtkWidget* widget) {
+// The middle of `widget` in its X window's coordinates.
+inline std::pair<int, int> x_middle_of(GtkWidget* widget) {
   GtkNative* native = gtk_widget_get_native(widget);
   double dx = 0, dy = 0;
   gtk_native_get_surface_transform(native, &dx, &dy);
-  graphene_point_t middle =
+  const graphene_point_t middle =
       GRAPHENE_POINT_INIT(static_cast<float>(gtk_widget_get_width(widget)) / 2,
                           static_cast<float>(gtk_widget_get_height(widget)) / 2);
   graphene_point_t at;
-  ASSERT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &at));
+  EXPECT_TRUE(gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &at));
+  return {static_cast<int>(at.x + dx), static_cast<int>(at.y + dy)};
+}
+
+// Moves the pointer over the middle of `widget` and clicks it.
+inline void click(GtkWidget* widget) {
   // A synchronous move to where the pointer already is waits for a motion
   // that never comes: step one pixel aside first.
   const std::string window = std::to_string(x_window_of(widget));
-  const int x = static_cast<int>(at.x + dx);
-  const int y = static_cast<int>(at.y + dy);
+  const auto [x, y] = x_middle_of(widget);
   run_command({"xdotool", "mousemove", "--window", window, std::to_string(x + 1), std::to_string(y),
                "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
                "click", "1"});
