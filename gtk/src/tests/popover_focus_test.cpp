@@ -19,6 +19,7 @@
 
 #include "i18n/language.hpp"
 #include "i18n/messages.hpp"
+#include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
 #include "tests/popover_openings.hpp"
 #include "tests/window_driver.hpp"
@@ -70,18 +71,88 @@ bool focus_inside(MainWindow& w, GtkWidget* popover) {
 
 class PopoverFocusTest : public WindowFixture, public ::testing::WithParamInterface<PopoverOpening> {};
 
+// What Return does on the control a popover opens with, once done. The
+// menus run their first entry and close.
+struct ReturnEffect {
+  const char* typed;  // into the popover before Return, or none
+  const char* what;
+  bool (*done)(const MainWindow&, GtkWidget* popover, const EventLog&);
+};
+
+// Gone too: a language change replaces the menus once they close.
+bool closed(GtkWidget* popover) { return popover == nullptr || !gtk_widget_get_mapped(popover); }
+
+ReturnEffect return_effect(Popover popover) {
+  switch (popover) {
+    case Popover::mainMenu:
+      return {nullptr, "the 12-hour clock chosen and the menu closed",
+              [](const MainWindow& w, GtkWidget* p, const EventLog&) {
+                return w.engine.state.hour12 && closed(p);
+              }};
+    case Popover::languageMenu:
+      return {nullptr, "the language following the system and the menu closed",
+              [](const MainWindow& w, GtkWidget* p, const EventLog&) {
+                return w.engine.state.lang == "auto" && closed(p);
+              }};
+    case Popover::addCity:
+      return {"reykjavik", "the first result added",
+              [](const MainWindow& w, GtkWidget*, const EventLog&) {
+                return w.engine.state.cities.size() == 3;
+              }};
+    case Popover::copyMenu:
+      // It opens on the format in use.
+      return {nullptr, "the selection copied and the menu closed",
+              [](const MainWindow&, GtkWidget* p, const EventLog& events) {
+                return !events.named("tool_copy").empty() && closed(p);
+              }};
+    case Popover::resetQuestion:
+      return {nullptr, "the question cancelled",
+              [](const MainWindow& w, GtkWidget* p, const EventLog&) {
+                return closed(p) && w.engine.state.cities.size() == 2;
+              }};
+    case Popover::copyLanguageList:
+      return {nullptr, "the language kept and the list closed",
+              [](const MainWindow& w, GtkWidget* p, const EventLog&) {
+                return closed(p) && gtk_widget_get_mapped(w.copy_menu.popover.get());
+              }};
+    case Popover::addCityFieldMenu:
+      return {nullptr, "the menu's first entry run and the menu closed",
+              [](const MainWindow&, GtkWidget* p, const EventLog&) { return closed(p); }};
+  }
+  return {nullptr, "nothing", nullptr};
+}
+
+// Return on the focused control of `popover`, opened as `which`, and what
+// it does, seen done.
+void expect_return_acts(MainWindow& w, Popover which, GtkWidget* popover, const EventLog& events) {
+  const ReturnEffect effect = return_effect(which);
+  // Not held: a popover kept past its menu's replacement would still take
+  // part in the toolkit's pointer handling.
+  WeakObject weak(popover);
+  if (effect.typed != nullptr) {
+    run_command({"xdotool", "type", "--delay", "30", effect.typed});
+    ASSERT_TRUE(
+        run_until([&] { return gtk_widget_get_sensitive(w.search.add_result_button.get()); }));
+  }
+  press_keys(w.window.get(), "Return");
+  EXPECT_TRUE(run_until([&] { return effect.done(w, weak.get<GtkWidget>().get(), events); }))
+      << "Return did not leave " << effect.what;
+}
+
 // The window's focus on nothing, as the toolkit leaves it when the focused
-// control turns insensitive, then the popover opened and Return pressed.
+// control turns insensitive, then the popover opened and Return pressed:
+// the focused control acts on it.
 TEST_P(PopoverFocusTest, OpensWithTheFocusInsideAndTakesReturn) {
   AppState state = two_cities();
   state.lang = "en";
+  state.hour12 = false;
   MainWindow& w = open(state);
   const ToolkitComplaints complaints;
   gtk_window_set_focus(GTK_WINDOW(w.window.get()), nullptr);
   GtkWidget* popover = GetParam().open(w);
   ASSERT_NE(popover, nullptr);
   EXPECT_TRUE(focus_inside(w, popover));
-  press_keys(w.window.get(), "Return");
+  expect_return_acts(w, GetParam().popover, popover, events_);
   EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
 }
 
@@ -142,10 +213,12 @@ class PopoverKeysTest : public WindowFixture,
 
 // The key only brings the focus to the popover's first control: nothing is
 // chosen or changed, the popover stays open, and the toolkit says nothing.
+// Then the next Return acts on the control the focus came to.
 TEST_P(PopoverKeysTest, AKeyTheFocusCannotTakeOnlyBringsTheFocusIn) {
   const auto& [popover_case, key_case] = GetParam();
   AppState state = two_cities();
   state.lang = "en";
+  state.hour12 = false;
   MainWindow& w = open(state);
   GtkWidget* popover = popover_case.open(w);
   ASSERT_NE(popover, nullptr);
@@ -169,6 +242,8 @@ TEST_P(PopoverKeysTest, AKeyTheFocusCannotTakeOnlyBringsTheFocusIn) {
     EXPECT_EQ(focused(w), focus_before);
   }
   EXPECT_EQ(w.engine.state, before);
+  if (focus_inside(w, popover)) expect_return_acts(w, popover_case.popover, popover, events_);
+  EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

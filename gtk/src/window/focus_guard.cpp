@@ -28,10 +28,14 @@ GtkWidget* enclosing_popover(GtkWidget* widget) {
   return nullptr;
 }
 
-// The reset confirmation is opened from the main menu; every other popover
-// hangs from the menu button or drop-down that opens it.
+// The reset confirmation is opened from the main menu; a text field's own
+// popovers (its context menu, its emoji chooser) hang from the field's text,
+// which opened them, even where the field lies in a popover of a menu
+// button; every other popover hangs from the menu button or drop-down that
+// opens it.
 GtkWidget* popover_opener(const MainWindow& w, GtkWidget* popover) {
   if (popover == w.reset.popover.get()) return w.header.menu_button.get();
+  if (GtkWidget* parent = gtk_widget_get_parent(popover); GTK_IS_TEXT(parent)) return parent;
   for (GtkWidget* up = gtk_widget_get_parent(popover); up != nullptr;
        up = gtk_widget_get_parent(up)) {
     if (GTK_IS_MENU_BUTTON(up) || GTK_IS_DROP_DOWN(up)) return up;
@@ -55,6 +59,9 @@ GtkWidget* focused(const MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.w
 bool take_focus(MainWindow& w, GtkWidget* target) {
   if (!stays_shown(w, target)) return false;
   if (target == w.rows.rows_box.get()) return focus_rows_list(w.rows);
+  // A text field takes the keyboard back as its menu left it: a plain grab
+  // selects the whole text, and the next key typed would replace it.
+  if (GTK_IS_TEXT(target)) return gtk_text_grab_focus_without_selecting(GTK_TEXT(target));
   return gtk_widget_grab_focus(target);
 }
 
@@ -194,11 +201,17 @@ void activate_popover_default(GtkPopover* popover) {
 }  // namespace
 
 void guard_popover_activation() {
-  // Once for the whole program: the toolkit keeps one handler per type.
+  // Once for the whole program: the toolkit keeps one handler per type. The
+  // signal exists only once the popover class is made, which the first
+  // popover built would do: the reference makes it here, whatever was built
+  // before, and the class stays for the program's life like every static
+  // type's.
   static std::once_flag overridden;
   std::call_once(overridden, [] {
+    const gpointer popover_class = g_type_class_ref(GTK_TYPE_POPOVER);
     g_signal_override_class_handler("activate-default", GTK_TYPE_POPOVER,
                                     G_CALLBACK(activate_popover_default));
+    g_type_class_unref(popover_class);
   });
 }
 

@@ -10,7 +10,9 @@
 // One rule decides it for every way a control goes; the first of these that
 // shows and keeps showing takes the focus:
 //   - the popover the control was in, while it stays open;
-//   - the control that opened that popover;
+//   - the control that opened that popover: for a text field's own menu
+//     the field, which takes the keyboard back with its text and selection
+//     as the menu left them;
 //   - the same control in the row now showing the same city (after the rows
 //     are built anew), but never a remove button nor the tag form;
 //   - the tag-add button of that row, unless the control was its remove
@@ -47,20 +49,23 @@ FocusOrigin focus_origin(const MainWindow& w, GtkWidget* control);
 // The focused control, when it lies in a city row.
 std::optional<FocusOrigin> focus_in_rows(const MainWindow& w);
 
-// The one rule above, applied while `origin`'s control still holds the
-// focus or the focus went to nothing with it; once the focus is on another
-// control, the person or the toolkit has placed it and it stays there.
+// The one rule at the top of this file, applied while `origin`'s control
+// still holds the focus or the focus went to nothing with it; once the focus
+// is on another control, the person or the toolkit has placed it and it
+// stays there.
 void settle_focus(MainWindow& w, const FocusOrigin& origin);
 
 // For every popover of the program, the toolkit's own (a text field's
 // context menu) and the menus built anew included: the toolkit's default
 // activation (Return, Enter, and Space in a menu) while the window's focus
 // is on nothing or outside the popover only brings the focus to its first
-// control. Set up once, by the first window.
+// control. Set up once, by the first window, or by anything before it: it
+// holds whether or not a popover was built before.
 void guard_popover_activation();
 
-// Applies the rule above whenever the focused control is unmapped or turns
-// insensitive, and guards the popovers' activation.
+// Watches `window`'s focus: applies the rule at the top of this file
+// whenever the focused control is unmapped or turns insensitive, and guards
+// the popovers' activation.
 void connect_focus_guard(const MainWindowPtr& window);
 
 }  // namespace tav
