@@ -9,6 +9,7 @@
 #include "lib/gobject_ptr.hpp"
 #include "lib/signals.hpp"
 #include "lib/toolkit_parts.hpp"
+#include "window/about_focus.hpp"
 #include "window/main_window.hpp"
 #include "window/widget_build.hpp"
 
@@ -82,6 +83,7 @@ GtkWidget* show_about_dialog(MainWindow& w) {
   adw_about_window_add_link(ADW_ABOUT_WINDOW(about), privacy.c_str(), privacy_url.c_str());
   adw_about_window_add_link(ADW_ABOUT_WINDOW(about), terms.c_str(), terms_url.c_str());
   quiet_about_window(about);
+  focus_follows_about_pages(about);
   gtk_window_present(GTK_WINDOW(about));
   return about;
 #endif
