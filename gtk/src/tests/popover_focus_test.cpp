@@ -100,10 +100,12 @@ ReturnEffect return_effect(Popover popover) {
                 return w.engine.state.cities.size() == 3;
               }};
     case Popover::copyMenu:
-      // It opens on the format in use.
-      return {nullptr, "the selection copied and the menu closed",
+      // It opens on the format in use; its first control copies the link.
+      return {nullptr, "the selection or its link copied and the menu closed",
               [](const MainWindow&, GtkWidget* p, const EventLog& events) {
-                return !events.named("tool_copy").empty() && closed(p);
+                return (!events.named("tool_copy").empty() ||
+                        !events.named("share_link_copied").empty()) &&
+                       closed(p);
               }};
     case Popover::resetQuestion:
       return {nullptr, "the question cancelled",
