@@ -221,7 +221,7 @@ class ScrollBarTest : public RowsScrollTest, public ::testing::WithParamInterfac
 
 TEST_P(ScrollBarTest, LiesInsideTheWindowAndDragsTheList) {
   MainWindow& w = open_scrolling(GetParam());
-  GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(w.rows.scroller.get()));
+  GtkWidget* bar = w.rows.scroll_bar.get();
   ASSERT_TRUE(gtk_widget_get_mapped(bar));
   graphene_rect_t bounds;
   ASSERT_TRUE(gtk_widget_compute_bounds(bar, w.window.get(), &bounds));
@@ -254,6 +254,16 @@ TEST_P(ScrollBarTest, LiesInsideTheWindowAndDragsTheList) {
   drag.emplace_back("1");
   run_command(drag);
   EXPECT_TRUE(run_until([&] { return value() > 50; })) << "the list stays at " << value();
+
+  // Gone once the rows fit, and back when they no longer do.
+  while (bottom() > 0 && w.engine.state.cities.size() > 1) {
+    remove_city_row(window_, 0);
+    settle();
+  }
+  EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(bar); }));
+  add_offered_city(window_, new_city_entry("Mumbai", "Asia/Kolkata"));
+  add_offered_city(window_, new_city_entry("Santiago", "America/Santiago"));
+  EXPECT_TRUE(run_until([&] { return bottom() > 0 && gtk_widget_get_mapped(bar); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ScrollBarTest, ::testing::Values("en", "ar"),

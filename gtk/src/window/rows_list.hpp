@@ -27,6 +27,7 @@ struct RowIdentity {
 struct RowsList {
   WidgetRef stack;
   WidgetRef scroller;
+  WidgetRef scroll_bar;  // the one shown (rows_list.cpp says why)
   WidgetRef rows_box;
   WidgetRef empty_box;
   GObjectPtr<GtkSizeGroup> name_group;  // keeps the name columns equally wide
