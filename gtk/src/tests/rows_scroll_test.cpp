@@ -97,15 +97,16 @@ class RowsScrollTest : public WindowFixture {
   // Wholly inside the list's view.
   ::testing::AssertionResult in_view(GtkWidget* widget) {
     graphene_rect_t bounds;
-    if (widget == nullptr || !gtk_widget_compute_bounds(widget, window_->rows.scroller.get(), &bounds)) {
+    if (widget == nullptr ||
+        !gtk_widget_compute_bounds(widget, window_->rows.scroller.get(), &bounds)) {
       return ::testing::AssertionFailure() << "no bounds";
     }
     const double view = gtk_widget_get_height(window_->rows.scroller.get());
     const double top = bounds.origin.y;
     const double end = top + bounds.size.height;
     if (top >= -0.5 && end <= view + 0.5) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << G_OBJECT_TYPE_NAME(widget) << " lies at " << top
-                                         << ".." << end << " of a view " << view << " high";
+    return ::testing::AssertionFailure() << G_OBJECT_TYPE_NAME(widget) << " lies at " << top << ".."
+                                         << end << " of a view " << view << " high";
   }
 };
 
@@ -117,7 +118,8 @@ TEST_F(RowsScrollTest, ATeamTagTypedInTheLastRowLeavesItWhereItWas) {
   const double bottom_before = bottom();
   click(w.rows.rows[7].tag_add.get());
   ASSERT_TRUE(run_until([&] {
-    return focused() != nullptr && gtk_widget_is_ancestor(focused(), w.rows.rows[7].tag_entry.get());
+    return focused() != nullptr &&
+           gtk_widget_is_ancestor(focused(), w.rows.rows[7].tag_entry.get());
   }));
   // The form opened below the row's tags shows whole, the list scrolled down
   // by no more than the form is high.
@@ -140,10 +142,10 @@ TEST_F(RowsScrollTest, ATeamTagTypedInTheLastRowLeavesItWhereItWas) {
 // view, and the focused control shows.
 struct ChangeCase {
   const char* name;
-  const char* lang;           // the window's language before the change
-  bool time_row;              // a time question's row is added first, and
-                              // the list scrolled to its bottom
-  std::string city;           // acted on
+  const char* lang;  // the window's language before the change
+  bool time_row;     // a time question's row is added first, and
+                     // the list scrolled to its bottom
+  std::string city;  // acted on
   GtkWidget* (*focus)(const RowWidgets&);
   void (*change)(const MainWindowPtr&, std::size_t row);
 
@@ -238,15 +240,18 @@ TEST_P(ScrollBarTest, LiesInsideTheWindowAndDragsTheList) {
     EXPECT_GE(bounds.origin.x, rows.origin.x + rows.size.width);
   }
 
-  GtkWidget* slider = find_widget(
-      bar, [](GtkWidget* widget) { return g_strcmp0(gtk_widget_get_css_name(widget), "slider") == 0; });
+  GtkWidget* slider = find_widget(bar, [](GtkWidget* widget) {
+    return g_strcmp0(gtk_widget_get_css_name(widget), "slider") == 0;
+  });
   ASSERT_NE(slider, nullptr);
   const std::string window = std::to_string(x_window_of(w.window.get()));
   const auto [x, y] = x_middle_of(slider);
-  std::vector<std::string> drag{"xdotool", "mousemove", "--sync", "--window", window,
-                                std::to_string(x), std::to_string(y), "mousedown", "1"};
+  std::vector<std::string> drag{"xdotool",         "mousemove", "--sync",
+                                "--window",        window,      std::to_string(x),
+                                std::to_string(y), "mousedown", "1"};
   for (int step = 1; step <= 5; ++step) {
-    const std::vector<std::string> move{"mousemove", "--sync", "--window", window,
+    const std::vector<std::string> move{"mousemove",       "--sync",
+                                        "--window",        window,
                                         std::to_string(x), std::to_string(y + 30 * step)};
     drag.insert(drag.end(), move.begin(), move.end());
   }

@@ -114,12 +114,13 @@ void change_rows_in_place(const MainWindowPtr& window, const std::function<void(
   if (follows_focus) gtk_viewport_set_scroll_to_focus(viewport, FALSE);
   change();
   if (follows_focus) gtk_viewport_set_scroll_to_focus(viewport, TRUE);
-  const bool waits = keeping.restore.start(w.rows.scroller.get(), weakly(window, [](const MainWindowPtr& win) {
-    RowsPlaceKeeping& kept = win->rows.place;
-    if (std::optional<RowsPlace> place = std::exchange(kept.noted, std::nullopt)) {
-      restore_place(*win, *place);
-    }
-  }));
+  const bool waits = keeping.restore.start(
+      w.rows.scroller.get(), weakly(window, [](const MainWindowPtr& win) {
+        RowsPlaceKeeping& kept = win->rows.place;
+        if (std::optional<RowsPlace> place = std::exchange(kept.noted, std::nullopt)) {
+          restore_place(*win, *place);
+        }
+      }));
   if (!waits) keeping.noted.reset();
 }
 
