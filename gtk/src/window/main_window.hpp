@@ -14,6 +14,7 @@
 //   selection_bar   selection summary, copy and clear
 //   copy_menu       the copy menu under the copy button
 //   rows_list       the stack, the scrolled rows and the empty page
+//   rows_place      where the list stands across a change of its rows
 //   time_room       the name columns' room for the widest time text
 //   city_row        one city row (built from a row view, updated in place)
 //   window_timers   minute tick, refresh and the selection report

@@ -14,6 +14,7 @@
 #include "window/main_window.hpp"
 #include "window/focus_guard.hpp"
 #include "window/row_handlers.hpp"
+#include "window/rows_place.hpp"
 #include "window/time_room.hpp"
 #include "window/widget_build.hpp"
 
@@ -113,8 +114,10 @@ void render_rows(const MainWindowPtr& window) {
   if (rebuild) {
     // The focus goes from the old row to the new one directly: passing
     // through nothing or the list, a screen reader would announce both.
-    replace_rows(w.rows, build_rows(window, view.rows), row_identities(w.engine), [&] {
-      if (focus) settle_focus(w, *focus);
+    change_rows_in_place(window, [&] {
+      replace_rows(w.rows, build_rows(window, view.rows), row_identities(w.engine), [&] {
+        if (focus) settle_focus(w, *focus);
+      });
     });
     w.rows.list_key = std::move(key);
     refit_after_rebuild(window);

@@ -1,5 +1,6 @@
 #include "window/rows_list.hpp"
 
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -7,10 +8,50 @@
 #include "cities/localized.hpp"
 #include "i18n/messages.hpp"
 #include "i18n/time_text.hpp"
+#include "lib/signals.hpp"
 #include "window/row_focus.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
+namespace {
+
+// The list's scroll bar, at the end of the rows in either direction. The
+// toolkit's own keeps its room beside the rows and takes it only while the
+// rows do not fit; but where that room is on the left (right to left), GTK
+// 4.8 places the bar its own width further left, outside the list, where it
+// can be neither seen nor dragged. So the toolkit's bar only keeps the room,
+// unseen, and this one shows over that room whenever the toolkit's would.
+GtkWidget* with_scroll_bar_over_its_room(GtkWidget* scroller, RowsList& list) {
+  GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller);
+  GtkWidget* room = gtk_scrolled_window_get_vscrollbar(scrolled);
+  gtk_widget_set_opacity(room, 0);
+  gtk_widget_set_can_target(room, FALSE);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(room), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+
+  GtkWidget* bar = with_class(
+      gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, gtk_scrolled_window_get_vadjustment(scrolled)),
+      "rows-bar");
+  gtk_widget_set_halign(bar, GTK_ALIGN_END);
+  gtk_widget_set_visible(bar, FALSE);
+  auto shown = std::make_shared<WeakObject>(bar);
+  const auto follow_room = [shown](bool visible) {
+    return [shown, visible] {
+      if (const GObjectPtr<GtkWidget> held = shown->get<GtkWidget>()) {
+        gtk_widget_set_visible(held.get(), visible);
+      }
+    };
+  };
+  connect_plain(room, "map", follow_room(true));
+  connect_plain(room, "unmap", follow_room(false));
+
+  GtkWidget* overlay = overlay_group();
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), scroller);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar);
+  list.scroll_bar = keep_object(bar);
+  return overlay;
+}
+
+}  // namespace
 
 GtkWidget* build_rows_list(RowsList& list) {
   GtkWidget* stack = gtk_stack_new();
@@ -23,7 +64,7 @@ GtkWidget* build_rows_list(RowsList& list) {
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
   GtkWidget* rows_box = with_class(vbox(0), "rows");
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), rows_box);
-  gtk_stack_add_named(GTK_STACK(stack), scroller, "rows");
+  gtk_stack_add_named(GTK_STACK(stack), with_scroll_bar_over_its_room(scroller, list), "rows");
   GtkWidget* empty_box = with_class(vbox(10), "empty-state");
   gtk_widget_set_valign(empty_box, GTK_ALIGN_CENTER);
   gtk_widget_set_halign(empty_box, GTK_ALIGN_CENTER);

@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "lib/gobject_ptr.hpp"
 #include "window/city_row.hpp"
+#include "window/rows_place.hpp"
 #include "window/time_room.hpp"
 
 namespace tav {
@@ -26,6 +27,7 @@ struct RowIdentity {
 struct RowsList {
   WidgetRef stack;
   WidgetRef scroller;
+  WidgetRef scroll_bar;  // the one shown (rows_list.cpp says why)
   WidgetRef rows_box;
   WidgetRef empty_box;
   GObjectPtr<GtkSizeGroup> name_group;  // keeps the name columns equally wide
@@ -34,6 +36,7 @@ struct RowsList {
   std::vector<RowIdentity> identities;  // one per row
   std::string list_key;                 // of the rows last built
   std::optional<std::size_t> tag_form_row;
+  RowsPlaceKeeping place;  // where the list stood before its rows changed
 };
 
 // Returns the stack, wrapped with the time room.

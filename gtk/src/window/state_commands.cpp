@@ -19,6 +19,7 @@
 #include "window/window_timers.hpp"
 #include "window/render_rows.hpp"
 #include "window/row_handlers.hpp"
+#include "window/rows_place.hpp"
 #include "window/search_results.hpp"
 #include "window/window_texts.hpp"
 #include "zone/zone.hpp"
@@ -191,8 +192,11 @@ void show_tag_form(MainWindow& w, std::size_t row) {
     build_tag_form(widgets);
     connect_built_tag_form(w.shared_from_this(), widgets, row);
   }
-  gtk_widget_set_visible(widgets.tag_form.get(), TRUE);
-  gtk_widget_grab_focus(widgets.tag_entry.get());
+  // The form makes its row taller: the list keeps its place and shows it.
+  change_rows_in_place(w.shared_from_this(), [&widgets] {
+    gtk_widget_set_visible(widgets.tag_form.get(), TRUE);
+    gtk_widget_grab_focus(widgets.tag_entry.get());
+  });
   w.rows.tag_form_row = row;
 }
 
