@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "lib/signals.hpp"
+#include "lib/widget_children.hpp"
+
 namespace tav {
 namespace {
 
@@ -32,6 +35,28 @@ void quiet_toolkit_parts(GtkWidget* root) {
     }
     quiet_toolkit_parts(child);
   }
+}
+
+void quiet_text_field_popovers(GtkWidget* field, std::function<std::string()> search_name) {
+  GtkWidget* text = field;
+  if (!GTK_IS_TEXT(field) && GTK_IS_EDITABLE(field)) {
+    text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(field)));
+  }
+  if (text == nullptr || !GTK_IS_TEXT(text)) return;
+  // The field holds its popovers, and the handler goes with the field.
+  connect_plain(text, "notify::has-focus", [text, search_name = std::move(search_name)] {
+    if (gtk_widget_has_focus(text)) return;
+    for (GtkWidget* child = gtk_widget_get_first_child(text); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+      if (!GTK_IS_POPOVER(child)) continue;
+      gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+      quiet_toolkit_parts(child);
+      if (GtkWidget* search = descendant_of_type(child, GTK_TYPE_SEARCH_ENTRY)) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       search_name().c_str(), -1);
+      }
+    }
+  });
 }
 
 namespace {
