@@ -533,9 +533,37 @@ TEST_P(AccessibleNamesTest, TheFieldsOwnPopoversAreHeardWithoutTypeNamesAsTheyOp
       {"the field's menu by the Menu key",
        [&] { press_keys(w.window.get(), "Menu"); },
        [&] { return child_popover(false); }},
-      // As its menu entry "Insert Emoji" does.
+      // As its menu entry "Insert Emoji" does, or its key.
       {"the field's emoji chooser",
        [&] { gtk_widget_activate_action(text, "misc.insert-emoji", nullptr); },
+       [&] { return child_popover(true); }},
+      // Its menu's entry, reached by keys: the focus goes from the menu into
+      // the chooser, never back to the field between.
+      {"the field's emoji chooser from its menu",
+       [&] {
+         press_keys(w.window.get(), "Menu");
+         GtkWidget* item = nullptr;
+         ASSERT_TRUE(run_until([&] {
+           GtkWidget* menu = child_popover(false);
+           item = menu != nullptr && gtk_widget_get_mapped(menu) ? shown_label(menu, "Insert Emoji")
+                                                                   : nullptr;
+           return item != nullptr;
+         })) << "no menu entry Insert Emoji";
+         auto on_item = [&] {
+           GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+           return focus != nullptr && (focus == item || gtk_widget_is_ancestor(item, focus));
+         };
+         for (int entries = 0; !on_item() && entries < 10; ++entries) {
+           GtkWidget* before = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+           run_command({"xdotool", "key", "Up"});
+           ASSERT_TRUE(run_until([&] {
+             return gtk_root_get_focus(GTK_ROOT(w.window.get())) != before;
+           }));
+         }
+         ASSERT_TRUE(on_item()) << "Up never reached Insert Emoji";
+         tree_->forget_focus();
+         run_command({"xdotool", "key", "Return"});
+       },
        [&] { return child_popover(true); }},
   };
   for (const Opening& opening : openings) {

@@ -6,7 +6,6 @@
 
 #include "i18n/messages.hpp"
 #include "lib/css_class.hpp"
-#include "lib/toolkit_parts.hpp"
 #include "window/widget_build.hpp"
 #include "wrap/wrap_box.hpp"
 
@@ -96,7 +95,6 @@ void build_tag_form(RowWidgets& widgets) {
   gtk_entry_set_max_length(GTK_ENTRY(entry), 24);
   gtk_editable_set_width_chars(GTK_EDITABLE(entry), 10);
   set_accessible_label(entry, tr("tag.nameLabel"));
-  quiet_text_field_popovers(entry, [] { return tr("linux.emojiSearch"); });
   GtkWidget* person = gtk_button_new_with_label(tr("tag.person").c_str());
   GtkWidget* team = gtk_button_new_with_label(tr("tag.team").c_str());
   for (GtkWidget* child : {entry, person, team}) gtk_widget_set_parent(child, form);

@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include "i18n/messages.hpp"
 #include "lib/signals.hpp"
-#include "lib/toolkit_parts.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -65,7 +63,6 @@ void build_search_popover(SearchPopover& search) {
   GtkWidget* entry = gtk_search_entry_new();
   gtk_widget_set_hexpand(entry, TRUE);
   gtk_search_entry_set_search_delay(GTK_SEARCH_ENTRY(entry), 0);
-  quiet_text_field_popovers(entry, [] { return tr("linux.emojiSearch"); });
   GtkWidget* add = with_class(gtk_button_new_with_label(""), "add-btn");
   gtk_widget_set_valign(add, GTK_ALIGN_CENTER);
   append_all(line, {entry, add});
