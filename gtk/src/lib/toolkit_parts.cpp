@@ -1,6 +1,11 @@
 #include "lib/toolkit_parts.hpp"
 
+#include <memory>
 #include <string>
+
+#include "lib/gobject_ptr.hpp"
+#include "lib/signals.hpp"
+#include "lib/widget_children.hpp"
 
 namespace tav {
 namespace {
@@ -32,6 +37,46 @@ void quiet_toolkit_parts(GtkWidget* root) {
     }
     quiet_toolkit_parts(child);
   }
+}
+
+namespace {
+
+// The popover `widget` lies in when that popover is a text field's own.
+GtkWidget* text_field_popover_of(GtkWidget* widget) {
+  for (; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+    if (GTK_IS_POPOVER(widget)) {
+      GtkWidget* holder = gtk_widget_get_parent(widget);
+      if (holder != nullptr && GTK_IS_TEXT(holder)) return widget;
+    }
+  }
+  return nullptr;
+}
+
+void quiet_text_field_popover(GtkWidget* popover, const std::string& search_name) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+  quiet_toolkit_parts(popover);
+  if (GtkWidget* search = descendant_of_type(popover, GTK_TYPE_SEARCH_ENTRY)) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   search_name.c_str(), -1);
+  }
+}
+
+}  // namespace
+
+void quiet_text_field_popovers(GtkWindow* window, std::function<std::string()> search_name) {
+  // The popover the focus was in at the last change: moves inside one (from
+  // emoji to emoji) quiet nothing again.
+  auto entered = std::make_shared<std::unique_ptr<WeakObject>>();
+  // The window holds the handler: it goes with the window.
+  connect_plain(window, "notify::focus-widget",
+                [window, entered, search_name = std::move(search_name)] {
+                  GtkWidget* popover = text_field_popover_of(gtk_root_get_focus(GTK_ROOT(window)));
+                  GObjectPtr<GtkWidget> before;
+                  if (*entered) before = (*entered)->get<GtkWidget>();
+                  if (popover == before.get()) return;
+                  *entered = popover != nullptr ? std::make_unique<WeakObject>(popover) : nullptr;
+                  if (popover != nullptr) quiet_text_field_popover(popover, search_name());
+                });
 }
 
 namespace {

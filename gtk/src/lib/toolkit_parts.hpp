@@ -7,6 +7,9 @@
 // parts too, though no widgets.
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <string>
+
 namespace tav {
 
 // Gives every such part under `root` an empty name, and a stack page
@@ -16,6 +19,19 @@ namespace tav {
 // toolkit's default role gets a name of its own: a name set earlier would be
 // emptied.
 void quiet_toolkit_parts(GtkWidget* root);
+
+// A text field builds its own menu (the Menu key, a right click) and its
+// emoji chooser the first time they open, as they open: no walk made
+// earlier can quiet them, and a screen reader meets them at once
+// ("GtkPopoverMenu menu", "GtkStackPage panel"). The focus goes into each
+// in the very turn of the main loop that shows it, while a screen reader
+// asks for names only in a later one: as the focus of `window` enters such
+// a popover, from wherever it was (the field, or the menu whose entry opens
+// the chooser), quiets it, the popover included, with an empty name as it
+// tells nothing its entries do not. The emoji chooser's search field, named
+// by nothing of the toolkit's, is named `search_name()` then, in the
+// interface's language.
+void quiet_text_field_popovers(GtkWindow* window, std::function<std::string()> search_name);
 
 // A window the toolkit builds whole (the About window) gives a name to
 // nothing of its own: besides the parts above, its lists, text views and

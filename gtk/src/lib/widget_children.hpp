@@ -1,6 +1,6 @@
 #pragma once
-// What the custom widget classes do alike with their children and their
-// measuring.
+// What the widget code does alike with widgets' children: the custom widget
+// classes with their children and their measuring, and finding a part.
 #include <gtk/gtk.h>
 
 namespace tav {
@@ -26,6 +26,16 @@ inline void answer_measure(int minimum_size, int natural_size, int* minimum, int
   *natural = natural_size;
   *minimum_baseline = -1;
   *natural_baseline = -1;
+}
+
+// The first widget under `root` (itself excluded) of `type`, depth first.
+inline GtkWidget* descendant_of_type(GtkWidget* root, GType type) {
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(child, type)) return child;
+    if (GtkWidget* found = descendant_of_type(child, type)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace tav

@@ -26,21 +26,6 @@ namespace {
 
 using namespace testing_window;
 
-// Whether a word of `name` is a toolkit type's name ("GtkListBox"), which
-// the toolkit says for an accessible it finds no name for.
-bool type_named(const std::string& name) {
-  gchar** words = g_strsplit_set(name.c_str(), " \t\n", -1);
-  bool found = false;
-  for (gchar** word = words; *word != nullptr && !found; ++word) {
-    const std::string w = *word;
-    found =
-        ((w.starts_with("Gtk") || w.starts_with("Adw")) && w.size() > 3 && g_ascii_isupper(w[3])) ||
-        g_type_from_name(w.c_str()) != 0;
-  }
-  g_strfreev(words);
-  return found;
-}
-
 // The open About window; none while there is none.
 GtkWidget* about_window() {
   GListModel* toplevels = gtk_window_get_toplevels();
@@ -130,7 +115,7 @@ class AboutNamesTest : public WindowFixture, public ::testing::WithParamInterfac
                   << node.heard << "'\n";
     }
     for (const AccessibleNode& node : nodes) {
-      if (type_named(node.name) || type_named(node.heard))
+      if (says_a_type_name(node.name) || says_a_type_name(node.heard))
         faults_.insert(scene + ": " + node.role + " '" + node.name + "' heard '" + node.heard +
                        "' in " + node.trail);
     }

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +62,14 @@ std::string name_fault(const AccessibleNode& node, const std::string& lang) {
   for (const char* toolkit_named : {"Minimize", "Maximize", "Close"}) {
     if (name == toolkit_named) return {};
   }
-  const bool arabic = has_letter_of(name, G_UNICODE_SCRIPT_ARABIC);
-  const bool latin = has_letter_of(name, G_UNICODE_SCRIPT_LATIN);
+  // A language's own name may stand inside a name too ("Copy in — العربية").
+  std::string own_words = name;
+  for (const Language* language : languages()) {
+    const std::string& own = language->file.language.name;
+    for (std::size_t at; (at = own_words.find(own)) != std::string::npos;) own_words.erase(at, own.size());
+  }
+  const bool arabic = has_letter_of(own_words, G_UNICODE_SCRIPT_ARABIC);
+  const bool latin = has_letter_of(own_words, G_UNICODE_SCRIPT_LATIN);
   if (lang == "ar" && latin && !arabic) return "not in Arabic";
   if (lang == "en" && arabic) return "not in English";
   return {};
@@ -78,19 +84,6 @@ bool stands_for_something(const std::string& role) {
       "image",  "menu",         "list",    "list item", "list box",  "option",   "label",
       "dialog", "alert dialog", "heading", "tab",       "tree item", "checkbox", "radio"};
   return is_control_role(role) || roles.count(role) > 0;
-}
-
-// Whether a word of `text` is a type's name. The toolkit names an
-// accessible it finds no name for after its type ("GtkImage",
-// "GtkStackPage"), and a screen reader says such a name before another when
-// it labels that other.
-bool says_a_type_name(const std::string& text) {
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (word.starts_with("Gtk") || word.starts_with("Adw") || g_type_from_name(word.c_str()) != 0)
-      return true;
-  }
-  return false;
 }
 
 // What is wrong with any node's name, whatever its role, or "" when nothing is.
@@ -452,7 +445,7 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
     } while (names.size() != shown.size() && g_get_monotonic_time() < until);
     EXPECT_EQ(names.size(), shown.size());
     for (std::size_t i = 0; i < names.size() && i < shown.size(); ++i) {
-      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], names[i], {}}, language), "")
+      EXPECT_EQ(name_fault(AccessibleNode{"list item", names[i], names[i], {}, {}}, language), "")
           << names[i];
       for (const std::string& text : shown_texts(shown[i]))
         EXPECT_THAT(names[i], ::testing::HasSubstr(text)) << "row " << i;
@@ -485,6 +478,218 @@ TEST_P(AccessibleNamesTest, SearchResultsAreAnnouncedByWhatTheyShow) {
   // Left open, it would keep the pointer grab from the next test's clicks.
   close_popover(search);
   EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
+// What a screen reader says as the focus moves into a popover the add-city
+// field builds itself as it opens (its menu by the Menu key, its emoji
+// chooser from that menu): the focused node and every ancestor it meets on
+// the way in, as named at once, before the main loop turns for anything
+// else. None is named after a type, and the chooser's search field is
+// named in the interface's language.
+TEST_P(AccessibleNamesTest, TheFieldsOwnPopoversAreHeardWithoutTypeNamesAsTheyOpen) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  GtkWidget* search = opening_of(Popover::addCity).open(w);
+  ASSERT_NE(search, nullptr);
+  GtkWidget* entry = w.search.entry.get();
+  GtkWidget* text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(entry)));
+  ASSERT_TRUE(run_until([&] { return gtk_widget_has_focus(text); }));
+  gtk_editable_set_text(GTK_EDITABLE(entry), "Tok");
+
+  // The focus as the toolkit last told it: away from the field, inside the
+  // popover that just opened.
+  auto heard_on_the_way_in = [&](const std::string& scene, GtkWidget* popover) {
+    std::vector<AccessibleNode> path;
+    EXPECT_TRUE(run_until([&] {
+      if (!tree_->focus_seen() || !gtk_widget_get_mapped(popover)) return false;
+      path = tree_->focus_path();
+      return path.size() > 1 && path.front().name != tr("search.short");
+    })) << scene << ": the focus never went into it";
+    std::string said;
+    for (const AccessibleNode& node : path) {
+      // A node of role none (the field's own text, which holds the popover)
+      // only presents its children: a screen reader passes it by unsaid.
+      if (node.role == "none") continue;
+      said = node.role + " '" + node.heard + "'" + (said.empty() ? "" : " < ") + said;
+      if (says_a_type_name(node.name) || says_a_type_name(node.heard))
+        faults_.insert(scene + ": a type name heard: " + node.role + " '" + node.heard + "' in " +
+                       node.trail);
+    }
+    if (std::getenv("TAV_DUMP_ACCESSIBLE") != nullptr) std::cerr << scene << ": " << said << "\n";
+    return path;
+  };
+
+  struct Opening {
+    const char* scene;
+    std::function<void()> open;
+    std::function<GtkWidget*()> popover;
+  };
+  auto child_popover = [text](bool emoji) -> GtkWidget* {
+    for (GtkWidget* c = gtk_widget_get_first_child(text); c; c = gtk_widget_get_next_sibling(c)) {
+      if (GTK_IS_POPOVER(c) && GTK_IS_EMOJI_CHOOSER(c) == emoji) return c;
+    }
+    return nullptr;
+  };
+  const Opening openings[] = {
+      {"the field's menu by the Menu key",
+       [&] { press_keys(w.window.get(), "Menu"); },
+       [&] { return child_popover(false); }},
+      // As its menu entry "Insert Emoji" does, or its key.
+      {"the field's emoji chooser",
+       [&] { gtk_widget_activate_action(text, "misc.insert-emoji", nullptr); },
+       [&] { return child_popover(true); }},
+      // Its menu's entry, reached by keys: the focus goes from the menu into
+      // the chooser, never back to the field between.
+      {"the field's emoji chooser from its menu",
+       [&] {
+         press_keys(w.window.get(), "Menu");
+         GtkWidget* item = nullptr;
+         ASSERT_TRUE(run_until([&] {
+           GtkWidget* menu = child_popover(false);
+           item = menu != nullptr && gtk_widget_get_mapped(menu) ? shown_label(menu, "Insert Emoji")
+                                                                   : nullptr;
+           return item != nullptr;
+         })) << "no menu entry Insert Emoji";
+         auto on_item = [&] {
+           GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+           return focus != nullptr && (focus == item || gtk_widget_is_ancestor(item, focus));
+         };
+         for (int entries = 0; !on_item() && entries < 10; ++entries) {
+           GtkWidget* before = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+           run_command({"xdotool", "key", "Up"});
+           ASSERT_TRUE(run_until([&] {
+             return gtk_root_get_focus(GTK_ROOT(w.window.get())) != before;
+           }));
+         }
+         ASSERT_TRUE(on_item()) << "Up never reached Insert Emoji";
+         tree_->forget_focus();
+         run_command({"xdotool", "key", "Return"});
+       },
+       [&] { return child_popover(true); }},
+  };
+  for (const Opening& opening : openings) {
+    SCOPED_TRACE(opening.scene);
+    tree_->forget_focus();
+    opening.open();
+    GtkWidget* popover = nullptr;
+    ASSERT_TRUE(run_until([&] {
+      popover = opening.popover();
+      return popover != nullptr && gtk_widget_get_mapped(popover);
+    })) << "it never opened";
+    const std::vector<AccessibleNode> path = heard_on_the_way_in(opening.scene, popover);
+    if (popover == child_popover(true)) {
+      ASSERT_FALSE(path.empty());
+      EXPECT_EQ(path.front().name, tr("linux.emojiSearch")) << "the chooser's search field";
+    }
+    check(opening.scene);
+    press_keys(w.window.get(), "Escape");
+    ASSERT_TRUE(run_until([&] { return !gtk_widget_get_mapped(popover); }));
+    // Where the keys go after the field's own popover closes is another
+    // matter: the field takes them here for the next opening.
+    gtk_widget_grab_focus(entry);
+    ASSERT_TRUE(run_until([&] { return gtk_widget_has_focus(text); }));
+  }
+  close_popover(search);
+  EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
+// The copy menu's language list is heard through its button, which says
+// the choice it shows after the list's name, in the interface's language:
+// on opening and after another choice.
+TEST_P(AccessibleNamesTest, TheCopyLanguageListIsHeardWithItsChoice) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  GtkWidget* menu = opening_of(Popover::copyMenu).open(w);
+  ASSERT_NE(menu, nullptr);
+  park_pointer();
+  GtkDropDown* drop = GTK_DROP_DOWN(w.copy_menu.lang_drop.get());
+  const std::vector<std::string> texts = copy_language_texts();
+  const std::string list_trail = "combo box '" + tr("copy.in") + "'";
+  for (guint position : {0u, 2u, 1u}) {
+    SCOPED_TRACE(position);
+    ASSERT_LT(position, texts.size());
+    if (gtk_drop_down_get_selected(drop) != position) gtk_drop_down_set_selected(drop, position);
+    settle();
+    const std::string expected =
+        tr("copy.itemLabel", {{"label", tr("copy.in")}, {"hint", texts[position]}});
+    std::vector<std::string> heard;
+    for (const AccessibleNode& node : check("copy menu, choice " + std::to_string(position))) {
+      if (is_control_role(node.role) && node.trail.ends_with(list_trail)) heard.push_back(node.heard);
+    }
+    EXPECT_EQ(heard, std::vector<std::string>{expected}) << "the controls inside " << list_trail;
+  }
+  close_popover(menu);
+  EXPECT_THAT(faults_, ::testing::IsEmpty());
+}
+
+// The keyboard stays in the add-city field while the results change under
+// it: the field's description, which a screen reader says with the field
+// and again as it changes, tells the highlighted result, the one Return
+// acts on, by the words its row is named with; Down and Up tell the next.
+TEST_P(AccessibleNamesTest, TheFieldTellsTheHighlightedResult) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  GtkWidget* search = opening_of(Popover::addCity).open(w);
+  ASSERT_NE(search, nullptr);
+  park_pointer();
+  GtkWidget* entry = w.search.entry.get();
+  ASSERT_TRUE(run_until([&] {
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+    return focus != nullptr && gtk_widget_is_ancestor(focus, entry);
+  }));
+
+  // The field's description and the result rows' names, in order, as a
+  // screen reader reads them; walked again until the bus shows as many rows
+  // as the list does.
+  struct Told {
+    std::string description;
+    std::vector<std::string> rows;
+  };
+  auto read_bus = [&] {
+    Told told;
+    const gint64 until = g_get_monotonic_time() + 60'000'000;
+    do {
+      settle();
+      told = {};
+      for (const AccessibleNode& node : tree_->walk()) {
+        const bool field = node.role == "search box" || node.role == "text box" ||
+                           node.role == "entry";
+        if (field && node.name == tr("search.short")) told.description = node.description;
+        if (node.role == "list item" && node.trail.ends_with("list '" + tr("search.results") + "'"))
+          told.rows.push_back(node.name);
+      }
+    } while (told.rows.size() != w.search_results.shown.size() && g_get_monotonic_time() < until);
+    return told;
+  };
+  auto expect_told = [&](const std::string& scene, std::size_t highlighted) {
+    SCOPED_TRACE(scene);
+    ASSERT_EQ(selected_result(w), std::optional<std::size_t>(highlighted));
+    const Told told = read_bus();
+    ASSERT_LT(highlighted, told.rows.size());
+    EXPECT_EQ(told.description, told.rows[highlighted]);
+    EXPECT_FALSE(told.description.empty());
+  };
+
+  // Typed through the X server, as a person types.
+  give_x_focus(w.window.get());
+  run_command({"xdotool", "type", "3pm tokyo"});
+  ASSERT_TRUE(run_until([&] {
+    return gtk_editable_get_text(GTK_EDITABLE(entry)) == std::string("3pm tokyo") &&
+           w.search_results.shown.size() >= 3;
+  }));
+  expect_told("the answer highlighted", 0);
+  const std::string headline = gtk_label_get_text(GTK_LABEL(w.search_results.rows.answer_headline.get()));
+  EXPECT_THAT(read_bus().description, ::testing::HasSubstr(headline));
+
+  run_command({"xdotool", "key", "Down"});
+  ASSERT_TRUE(run_until([&] { return selected_result(w) != std::optional<std::size_t>(0); }));
+  expect_told("Down: the first city, past the heading", 2);
+  run_command({"xdotool", "key", "Up"});
+  ASSERT_TRUE(run_until([&] { return selected_result(w) == std::optional<std::size_t>(0); }));
+  expect_told("Up: the answer again", 0);
+
+  // Nothing left to tell once the field is empty.
+  gtk_editable_set_text(GTK_EDITABLE(entry), "");
+  settle();
+  EXPECT_EQ(read_bus().description, "");
+  close_popover(search);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNamesTest, ::testing::Values("en", "ar"),

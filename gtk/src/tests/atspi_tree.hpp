@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct AccessibleNode {
   // labelled by (itself and its ancestors left out), then its own name
   // unless those already say every word of it. A listener hears this.
   std::string heard;
+  // Its description, which a screen reader says after the name, and says
+  // again when it changes while the node has the focus.
+  std::string description;
   // Role and name of every ancestor below the application, outermost first,
   // so a failure says where the node sits.
   std::string trail;
@@ -39,15 +43,48 @@ class AtspiTree {
   // and open popovers included, level by level, child by child as a screen
   // reader asks for them: the toolkit's stack pages, which stand between a
   // stack and its children, are among them. The main loop turns while the
-  // toolkit answers, since it answers from this very thread.
+  // toolkit answers, since it answers from this very thread. A node that
+  // does not answer, a child counted that is not there and a label that
+  // cannot be read each fail the test, with where they were met: a screen
+  // reader would meet them too.
   std::vector<AccessibleNode> walk();
 
+  // The node the toolkit last said took the focus, then each of its
+  // ancestors up to the window, innermost first, as they are named when
+  // asked now: what a screen reader announces as the focus moves into
+  // something new (a menu, a panel, then the entry). Empty before the first
+  // focus event since connect().
+  std::vector<AccessibleNode> focus_path();
+
+  // Whether a focus event came since connect() or the last forget_focus().
+  bool focus_seen() const { return focused_.has_value(); }
+  void forget_focus() { focused_.reset(); }
+
+  ~AtspiTree();
+  AtspiTree(const AtspiTree&) = delete;
+  AtspiTree& operator=(const AtspiTree&) = delete;
+
  private:
-  explicit AtspiTree(GObjectPtr<GDBusConnection> bus) : bus_(std::move(bus)) {}
+  explicit AtspiTree(GObjectPtr<GDBusConnection> bus);
+  static void on_state_changed(GDBusConnection*, const char* sender, const char* path,
+                               const char*, const char*, GVariant* parameters, gpointer self);
+
+  struct Focused {
+    std::string bus;
+    std::string path;
+  };
   GObjectPtr<GDBusConnection> bus_;
+  guint focus_subscription_ = 0;
+  std::optional<Focused> focused_;
 };
 
 // A control: something a person presses, toggles, picks or types into.
 bool is_control_role(const std::string& role);
+
+// Whether a word of `text` is a toolkit type's name ("GtkListBox",
+// "GtkStackPage."). The toolkit names an accessible it finds no name for
+// after its type, and a screen reader says such a name before another when
+// it labels that other.
+bool says_a_type_name(const std::string& text);
 
 }  // namespace tav::testing_window

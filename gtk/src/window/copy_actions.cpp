@@ -13,6 +13,7 @@
 #include "lib/signals.hpp"
 #include "share/share_link.hpp"
 #include "window/commit.hpp"
+#include "window/drop_down_items.hpp"
 #include "window/key_handlers.hpp"
 #include "window/main_window.hpp"
 #include "window/monitor_area.hpp"
@@ -96,6 +97,15 @@ gboolean on_copy_menu_key_pressed(const MainWindowPtr& window, guint keyval,
     return TRUE;
   }
   return FALSE;
+}
+
+// The language list is heard through its button: "Copy in — English", the
+// choice it shows after the list's name, as the header's language button
+// says its language.
+void name_copy_language_choice(MainWindow& w) {
+  GtkDropDown* drop = GTK_DROP_DOWN(w.copy_menu.lang_drop.get());
+  name_drop_down_button(drop,
+                        tr("copy.itemLabel", {{"label", tr("copy.in")}, {"hint", chosen_text(drop)}}));
 }
 
 }  // namespace
@@ -222,6 +232,7 @@ void fill_copy_language_dropdown(MainWindow& w) {
   }
   if (gtk_drop_down_get_selected(drop) != selected) gtk_drop_down_set_selected(drop, selected);
   w.copy_menu.dropdown_updating = false;
+  name_copy_language_choice(w);
 }
 
 void on_copy_language_changed(const MainWindowPtr& window, std::string_view code) {
@@ -261,6 +272,7 @@ void connect_copy_actions(const MainWindowPtr& window) {
   }
   connect_plain(w.copy_menu.lang_drop.get(), "notify::selected",
                 weakly(window, [](const MainWindowPtr& win) {
+                  name_copy_language_choice(*win);
                   if (win->copy_menu.dropdown_updating) return;
                   const guint position =
                       gtk_drop_down_get_selected(GTK_DROP_DOWN(win->copy_menu.lang_drop.get()));

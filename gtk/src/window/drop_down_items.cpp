@@ -56,4 +56,15 @@ void use_named_text_items(GtkDropDown* drop_down) {
   gtk_drop_down_set_list_factory(drop_down, text_item_factory(true).get());
 }
 
+std::string chosen_text(GtkDropDown* drop_down) {
+  gpointer item = gtk_drop_down_get_selected_item(drop_down);
+  if (item == nullptr || !GTK_IS_STRING_OBJECT(item)) return {};
+  return gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+}
+
+void name_drop_down_button(GtkDropDown* drop_down, const std::string& name) {
+  GtkWidget* button = descendant_of_type(GTK_WIDGET(drop_down), GTK_TYPE_TOGGLE_BUTTON);
+  if (button != nullptr) set_accessible_label(button, name);
+}
+
 }  // namespace tav

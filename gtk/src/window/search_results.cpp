@@ -200,6 +200,33 @@ std::optional<std::size_t> result_of_row(const MainWindow& w, GtkListBoxRow* row
   return static_cast<std::size_t>(found - shown.begin());
 }
 
+// The name given to the row showing the `index`th result.
+std::string spoken_name(const MainWindow& w, std::size_t index) {
+  const SearchResultRows& rows = w.search_results.rows;
+  GtkWidget* row = w.search_results.shown[index];
+  if (row == rows.answer.get()) return rows.answer_spoken;
+  for (const CityResultRow& city : rows.cities) {
+    if (row == city.row.get()) return city.spoken;
+  }
+  return {};
+}
+
+// The keyboard stays in the field while the results change under it, and a
+// screen reader tells nothing of a list that has no focus: the field's
+// description says the highlighted result, the one Return acts on, and a
+// screen reader says a new description of the focused field as it comes.
+// Said again only when it changes, so typing on with the same answer
+// highlighted adds nothing to hear.
+void tell_highlighted_result(MainWindow& w) {
+  const std::optional<std::size_t> index = selected_result(w);
+  const std::string told = index ? spoken_name(w, *index) : std::string();
+  std::string& last = w.search_results.rows.highlight_told;
+  if (told == last) return;
+  last = told;
+  gtk_accessible_update_property(GTK_ACCESSIBLE(w.search.entry.get()),
+                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, told.c_str(), -1);
+}
+
 GtkWidget* focus_widget(MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
 
 }  // namespace
@@ -314,6 +341,7 @@ void render_search_results(const MainWindowPtr& window) {
                            !selectable_result_rows(results).empty());
   w.search_results.results = std::move(results);
   w.search_results.shown = std::move(shown);
+  tell_highlighted_result(w);
 }
 
 std::optional<std::size_t> selected_result(const MainWindow& w) {
@@ -333,6 +361,7 @@ void move_result_selection(const MainWindowPtr& window, int delta) {
   const auto next = static_cast<std::size_t>(floor_mod(position + delta, count));
   gtk_list_box_select_row(GTK_LIST_BOX(w.search.results_list.get()),
                           GTK_LIST_BOX_ROW(w.search_results.shown[rows[next]]));
+  tell_highlighted_result(w);
 }
 
 void activate_selected_result(const MainWindowPtr& window) {

@@ -54,6 +54,8 @@ struct SearchResultRows {
   std::string answer_spoken;
   std::string heading_spoken;
   std::string none_spoken;
+  // The highlighted result's name as last told through the field.
+  std::string highlight_told;
 };
 
 struct SearchResults {

@@ -8,6 +8,7 @@
 
 #include "lib/gobject_ptr.hpp"
 #include "lib/signals.hpp"
+#include "lib/widget_children.hpp"
 
 namespace tav {
 
@@ -42,16 +43,6 @@ inline void set_accessible_label(GtkWidget* widget, const std::string& text) {
   if (GTK_IS_BUTTON(widget) && gtk_button_get_icon_name(GTK_BUTTON(widget)) != nullptr) {
     gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
   }
-}
-
-// The first widget under `root` (itself excluded) of `type`, depth first.
-inline GtkWidget* descendant_of_type(GtkWidget* root, GType type) {
-  for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(child, type)) return child;
-    if (GtkWidget* found = descendant_of_type(child, type)) return found;
-  }
-  return nullptr;
 }
 
 // A drop-down is announced through the button inside it, which is what

@@ -8,6 +8,7 @@
 #include "cities/city_index.hpp"
 #include "cities/localized.hpp"
 #include "i18n/language.hpp"
+#include "i18n/messages.hpp"
 #include "lib/first_frame.hpp"
 #include "lib/resources.hpp"
 #include "lib/signals.hpp"
@@ -69,6 +70,7 @@ void build_tree(MainWindow& w, AdwApplication* application) {
                                      build_notices(w, toolbar));
   // Before any text: the window's own names come after.
   quiet_toolkit_parts(w.window.get());
+  quiet_text_field_popovers(GTK_WINDOW(w.window.get()), [] { return tr("linux.emojiSearch"); });
 }
 
 void connect_window(const MainWindowPtr& window) {
