@@ -37,11 +37,11 @@ std::string thread_waits(const std::string& pid) {
 }
 
 // Every thread's stack, where gdb is installed; bounded, as gdb itself may
-// be slow on a busy machine.
+// take minutes to read the instrumented program on a busy machine.
 std::string thread_stacks(const std::string& pid) {
   g_autofree char* gdb = g_find_program_in_path("gdb");
   if (gdb == nullptr) return "  (no gdb here for the threads' stacks)\n";
-  const char* argv[] = {"timeout", "120", gdb,  "-p", pid.c_str(), "-batch", "-nx",
+  const char* argv[] = {"timeout", "60", gdb,  "-p", pid.c_str(), "-batch", "-nx",
                         "-ex",     "thread apply all bt", nullptr};
   g_autofree char* out = nullptr;
   g_autofree char* err = nullptr;
@@ -65,13 +65,13 @@ std::string ending_of(GSubprocess* process) {
 
 }  // namespace
 
-bool poll_until(const std::function<bool()>& done, double seconds) {
+bool poll_until(const std::function<bool()>& done, double seconds, int interval_ms) {
   const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
   while (true) {
     g_main_context_iteration(nullptr, FALSE);
     if (done()) return true;
     if (g_get_monotonic_time() > until) return false;
-    g_usleep(20'000);
+    g_usleep(static_cast<gulong>(interval_ms) * 1000);
   }
 }
 
@@ -131,8 +131,12 @@ std::string StartedProgram::account() {
   std::string text;
   if (const char* id = pid()) {
     const std::string pid_text = id;
-    text = "it was still running (pid " + pid_text + "); its threads:\n" + thread_waits(pid_text) +
-           thread_stacks(pid_text) + "It was then killed.";
+    // The waits first: gdb stops the threads it looks at, and one cut off by
+    // its bound leaves them stopped.
+    text = "it was still running (pid " + pid_text + "); its threads:\n";
+    text += thread_waits(pid_text);
+    text += thread_stacks(pid_text);
+    text += "It was then killed.";
     g_subprocess_force_exit(process_.get());
     wait_for_exit(kPatienceSeconds);
   } else {

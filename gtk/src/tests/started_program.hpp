@@ -18,13 +18,22 @@
 namespace tav::testing {
 
 // How long another process may take to reach what a test waits for. Only a
-// bound for a fault: each wait ends as soon as its condition holds, and an
-// instrumented build on a busy machine has taken 20 s to show two windows.
-inline constexpr double kPatienceSeconds = 90;
+// bound for a fault: each wait ends as soon as its condition holds. Under
+// three busy loops per CPU beside other window test programs, a start of the
+// instrumented build has taken more than 90 s to show its window while
+// working all along (setting up the toolkit's GL renderer on the software
+// rasterizer), and two starts in a row 150 s.
+inline constexpr double kPatienceSeconds = 240;
 
-// Turns the main loop and looks again every 20 ms until `done` holds, for
-// at most `seconds`: what it waits for happens in other processes.
-bool poll_until(const std::function<bool()>& done, double seconds);
+// Turns the main loop and looks again every `interval_ms` until `done`
+// holds, for at most `seconds`: what it waits for happens in other processes.
+bool poll_until(const std::function<bool()>& done, double seconds, int interval_ms = 20);
+
+// The interval for a look that starts a program of its own (xdotool,
+// xwininfo): each look is a process and a walk of the X server's windows,
+// taken from the start it waits for. On a busy machine, looks 50 times a
+// second made a start take twice as long to show its window.
+inline constexpr int kSpawningLookIntervalMs = 250;
 
 // An environment change for a started program; a null value unsets the name.
 using EnvChange = std::pair<const char*, const char*>;

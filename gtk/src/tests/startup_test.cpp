@@ -27,6 +27,7 @@ const char* program() {
 
 using testing::EnvChange;
 using testing::kPatienceSeconds;
+using testing::kSpawningLookIntervalMs;
 using testing::poll_until;
 using testing::ReceivedRequest;
 using testing::StartedProgram;
@@ -112,7 +113,7 @@ std::vector<std::string> shown_windows(GSubprocess* process = nullptr) {
 bool wait_for_own_window(const StartedProgram& started) {
   return poll_until(
              [&] { return !started.running() || !shown_windows(started.get()).empty(); },
-             kPatienceSeconds) &&
+             kPatienceSeconds, kSpawningLookIntervalMs) &&
          started.running();
 }
 
@@ -174,7 +175,7 @@ void cover_the_screen(std::optional<StartedProgram>& cover, std::string& window)
         window = out != nullptr ? g_strstrip(out) : "";
         return !window.empty();
       },
-      kPatienceSeconds);
+      kPatienceSeconds, kSpawningLookIntervalMs);
 }
 
 TEST(Startup, ASecondStartBringsBackTheFirstInstancesWindow) {
@@ -203,7 +204,7 @@ TEST(Startup, ASecondStartBringsBackTheFirstInstancesWindow) {
   EXPECT_THAT(crash_events(collector), ::testing::IsEmpty());
   // The first instance raised its window over the other program's...
   EXPECT_TRUE(poll_until([&] { return stacked_above(first_windows[0], cover_window); },
-                         kPatienceSeconds))
+                         kPatienceSeconds, kSpawningLookIntervalMs))
       << "the first instance's window stayed under the other program's";
   // ...the one it had, instead of building another, and goes on running;
   // the second start showed no window of its own.
