@@ -33,10 +33,12 @@ void sync_directory(const std::filesystem::path& dir) {
   ::close(fd);
 }
 
-std::error_code write_all(int fd, std::string_view bytes) {
+std::error_code write_all(int fd, std::string_view bytes, const WriteHooks& hooks) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const char* data = bytes.data() + done;
+    const std::size_t size = bytes.size() - done;
+    ssize_t n = hooks.write ? hooks.write(fd, data, size) : ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return last_error();
     done += static_cast<std::size_t>(n);
@@ -202,7 +204,7 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return last_error();
   if (hooks.created) hooks.created(temporary, fd);
-  error = write_all(fd, bytes);
+  error = write_all(fd, bytes, hooks);
   // The group before the bits: fchmod is not narrowed by the umask, so the
   // bits come through exactly, and a change of group cannot clear them.
   if (!error && ::fchmod(fd, settle_group(fd, *wanted, hooks)) != 0) error = last_error();

@@ -28,6 +28,9 @@ struct WriteHooks {
   // Gives the open temporary file a group (fchown by default); returns 0, or
   // -1 with errno set.
   std::function<int(int fd, gid_t group)> change_group;
+  // Writes to the open temporary file (write(2) by default) and answers as
+  // write(2) does; a test makes the disk full here without touching a device.
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
 };
 
 // Replaces the file at `path` with `bytes`. When `path` is a symbolic link

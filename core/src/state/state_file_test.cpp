@@ -591,7 +591,7 @@ TEST_F(StateDir, TemporaryFilesAreCreatedOwnerOnlyWhateverTheFinalMode) {
       seen.push_back(name.substr(0, name.find(".tmp-")));
     };
     ASSERT_FALSE(save_state(berlin_and_new_york(), path,
-                            WriteHooks{.created = created, .change_group = {}}));
+                            WriteHooks{.created = created, .change_group = {}, .write = {}}));
     EXPECT_EQ(seen, c.temporaries_of);
     EXPECT_EQ(mode_of(path), c.final_mode);
     if (c.temporaries_of.size() > 1) {

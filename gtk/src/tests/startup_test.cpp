@@ -8,15 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analytics/test_collector.hpp"
-#include "lib/gobject_ptr.hpp"
+#include "started_program.hpp"
 
 namespace tav {
 namespace {
@@ -26,7 +25,12 @@ const char* program() {
   return path != nullptr ? path : "tavimoren";
 }
 
+using testing::EnvChange;
+using testing::kPatienceSeconds;
+using testing::kSpawningLookIntervalMs;
+using testing::poll_until;
 using testing::ReceivedRequest;
+using testing::StartedProgram;
 using testing::TestCollector;
 
 // Where a program started with it sends its crash reports: the test's
@@ -50,56 +54,11 @@ std::vector<nlohmann::json> crash_events(TestCollector& collector) {
   return events;
 }
 
-// Starts the program with extra environment changes; standard error is kept.
-GObjectPtr<GSubprocess> start(std::initializer_list<std::pair<const char*, const char*>> env) {
-  auto launcher = adopt_object(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_PIPE));
-  for (const auto& [name, value] : env) {
-    if (value != nullptr) {
-      g_subprocess_launcher_setenv(launcher.get(), name, value, TRUE);
-    } else {
-      g_subprocess_launcher_unsetenv(launcher.get(), name);
-    }
-  }
-  GError* error = nullptr;
+// Starts the program with extra environment changes (a null value unsets
+// the name).
+StartedProgram start(std::initializer_list<EnvChange> env) {
   // Extra arguments must change nothing.
-  GSubprocess* process = g_subprocess_launcher_spawn(launcher.get(), &error, program(), "--help",
-                                                     "--gapplication-service", nullptr);
-  EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-  g_clear_error(&error);
-  return adopt_object(process);
-}
-
-// How long another process may take to reach what a test waits for. Only a
-// bound for a fault: each wait ends as soon as its condition holds, and an
-// instrumented build on a busy machine has taken 20 s to show two windows.
-constexpr double kPatienceSeconds = 90;
-
-// Turns the main loop and looks again every 20 ms until `done` holds, for
-// at most `seconds`: what it waits for happens in other processes.
-bool poll_until(const std::function<bool()>& done, double seconds) {
-  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * 1e6);
-  while (true) {
-    g_main_context_iteration(nullptr, FALSE);
-    if (done()) return true;
-    if (g_get_monotonic_time() > until) return false;
-    g_usleep(20'000);
-  }
-}
-
-// Waits up to `seconds` for the process to end; true when it did.
-bool wait_for_exit(GSubprocess* process, double seconds) {
-  return poll_until([process] { return g_subprocess_get_identifier(process) == nullptr; }, seconds);
-}
-
-std::string read_stderr(GSubprocess* process) {
-  GInputStream* stream = g_subprocess_get_stderr_pipe(process);
-  std::string text;
-  char buffer[4096];
-  gssize n = 0;
-  while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
+  return StartedProgram({program(), "--help", "--gapplication-service"}, env);
 }
 
 bool name_has_owner(const char* name) {
@@ -117,34 +76,12 @@ bool name_has_owner(const char* name) {
   return owned;
 }
 
-void wait_for_name(const char* name) {
-  ASSERT_TRUE(poll_until([name] { return name_has_owner(name); }, kPatienceSeconds))
-      << name << " never appeared";
+// Waits for `name` on the session bus, as long as `owner` runs.
+bool wait_for_name(const StartedProgram& owner, const char* name) {
+  return poll_until([&] { return !owner.running() || name_has_owner(name); },
+                    kPatienceSeconds) &&
+         owner.running();
 }
-
-void stop(GSubprocess* process) {
-  if (g_subprocess_get_identifier(process) != nullptr) {
-    g_subprocess_send_signal(process, SIGTERM);
-    wait_for_exit(process, 10);
-  }
-}
-
-// A started program, stopped when the test leaves however it leaves, so a
-// failed check leaves no instance behind to confuse the next test.
-class Running {
- public:
-  explicit Running(GObjectPtr<GSubprocess> process) : process_(std::move(process)) {}
-  ~Running() {
-    if (process_) stop(process_.get());
-  }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
-  GSubprocess* get() const { return process_.get(); }
-
- private:
-  GObjectPtr<GSubprocess> process_;
-};
 
 constexpr const char* kAppId = "com.tavimoren.Tavimoren";
 
@@ -171,9 +108,13 @@ std::vector<std::string> shown_windows(GSubprocess* process = nullptr) {
   return ids;
 }
 
-// Waits for `process` to show its own window; true when it did.
-bool wait_for_own_window(GSubprocess* process) {
-  return poll_until([process] { return !shown_windows(process).empty(); }, kPatienceSeconds);
+// Waits for `started` to show its own window; true when it did. A start
+// that ends first has lost: the wait ends with it.
+bool wait_for_own_window(const StartedProgram& started) {
+  return poll_until(
+             [&] { return !started.running() || !shown_windows(started.get()).empty(); },
+             kPatienceSeconds, kSpawningLookIntervalMs) &&
+         started.running();
 }
 
 // Asks the first instance's main loop for its actions: the answer comes
@@ -219,16 +160,11 @@ bool stacked_above(const std::string& upper, const std::string& lower) {
 }
 
 // Another program's window over the whole screen, as when the person moved
-// on to something else; it goes when the returned process ends.
-Running cover_the_screen(std::string& window) {
-  GError* error = nullptr;
-  auto cover = adopt_object(g_subprocess_new(
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-      &error, "xmessage", "-title", "tavimoren-test-cover", "-geometry", "4000x4000+0+0", "cover",
-      nullptr));
-  EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-  g_clear_error(&error);
+// on to something else; it goes when `cover` does.
+void cover_the_screen(std::optional<StartedProgram>& cover, std::string& window) {
+  cover.emplace(std::vector<const char*>{"xmessage", "-title", "tavimoren-test-cover", "-geometry",
+                                         "4000x4000+0+0", "cover"},
+                std::initializer_list<EnvChange>{});
   poll_until(
       [&] {
         const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name",
@@ -239,51 +175,55 @@ Running cover_the_screen(std::string& window) {
         window = out != nullptr ? g_strstrip(out) : "";
         return !window.empty();
       },
-      kPatienceSeconds);
-  return Running(std::move(cover));
+      kPatienceSeconds, kSpawningLookIntervalMs);
 }
 
 TEST(Startup, ASecondStartBringsBackTheFirstInstancesWindow) {
-  Running first(start({{"SNAP", nullptr}}));
-  wait_for_name(kAppId);
-  ASSERT_TRUE(wait_for_own_window(first.get())) << "the first start never showed its window";
+  StartedProgram first = start({{"SNAP", nullptr}});
+  ASSERT_TRUE(wait_for_name(first, kAppId))
+      << kAppId << " never appeared on the bus: " << first.account();
+  ASSERT_TRUE(wait_for_own_window(first))
+      << "the first start never showed its window: " << first.account();
   const std::vector<std::string> first_windows = shown_windows(first.get());
   ASSERT_EQ(first_windows.size(), 1U);
+  std::optional<StartedProgram> cover;
   std::string cover_window;
-  Running cover = cover_the_screen(cover_window);
-  ASSERT_FALSE(cover_window.empty()) << "the covering window never showed";
+  cover_the_screen(cover, cover_window);
+  ASSERT_FALSE(cover_window.empty()) << "the covering window never showed: " << cover->account();
   ASSERT_TRUE(stacked_above(cover_window, first_windows[0]));
 
   TestCollector collector;
   const std::string dsn = crash_dsn_for(collector);
-  Running second(start({{"SNAP", nullptr}, {"TAVIMOREN_CRASH_DSN", dsn.c_str()}}));
-  ASSERT_TRUE(wait_for_exit(second.get(), kPatienceSeconds)) << "the second start kept running";
-  EXPECT_TRUE(g_subprocess_get_if_exited(second.get()));
-  EXPECT_EQ(g_subprocess_get_exit_status(second.get()), 0);
-  EXPECT_THAT(read_stderr(second.get()), ::testing::Not(::testing::HasSubstr("CRITICAL")));
+  StartedProgram second = start({{"SNAP", nullptr}, {"TAVIMOREN_CRASH_DSN", dsn.c_str()}});
+  ASSERT_TRUE(second.wait_for_exit(kPatienceSeconds))
+      << "the second start kept running: " << second.account();
+  EXPECT_TRUE(g_subprocess_get_if_exited(second.get())) << second.account();
+  EXPECT_EQ(g_subprocess_get_exit_status(second.get()), 0) << second.account();
+  EXPECT_THAT(second.standard_error(), ::testing::Not(::testing::HasSubstr("CRITICAL")));
   // A start that ended well reports no failure.
   EXPECT_THAT(crash_events(collector), ::testing::IsEmpty());
   // The first instance raised its window over the other program's...
   EXPECT_TRUE(poll_until([&] { return stacked_above(first_windows[0], cover_window); },
-                         kPatienceSeconds))
+                         kPatienceSeconds, kSpawningLookIntervalMs))
       << "the first instance's window stayed under the other program's";
   // ...the one it had, instead of building another, and goes on running;
   // the second start showed no window of its own.
   EXPECT_TRUE(instance_answers());
-  EXPECT_NE(g_subprocess_get_identifier(first.get()), nullptr) << read_stderr(first.get());
+  EXPECT_TRUE(first.running()) << "the first instance did not go on: " << first.account();
   EXPECT_EQ(shown_windows(first.get()), first_windows);
   EXPECT_EQ(shown_windows(), first_windows);
 }
 
 TEST(Startup, UnderSnapEveryStartIsItsOwnInstance) {
   // An empty value counts as present.
-  Running first(start({{"SNAP", ""}}));
-  ASSERT_TRUE(wait_for_own_window(first.get())) << "the first start never showed its window";
-  Running second(start({{"SNAP", ""}}));
+  StartedProgram first = start({{"SNAP", ""}});
+  ASSERT_TRUE(wait_for_own_window(first))
+      << "the first start never showed its window: " << first.account();
+  StartedProgram second = start({{"SNAP", ""}});
   // A start that handed its activation to the first would show no window of
   // its own and end.
-  EXPECT_TRUE(wait_for_own_window(second.get())) << "the second start did not open its own window";
-  EXPECT_NE(g_subprocess_get_identifier(second.get()), nullptr) << "the second start ended";
+  EXPECT_TRUE(wait_for_own_window(second))
+      << "the second start did not open its own window: " << second.account();
   EXPECT_EQ(shown_windows().size(), 2U);
   EXPECT_EQ(shown_windows(first.get()).size(), 1U);
 }
@@ -294,12 +234,14 @@ TEST(Startup, WithoutADisplayTheStartFailsAndReportsIt) {
   }
   TestCollector collector;
   const std::string dsn = crash_dsn_for(collector);
-  Running process(start(
-      {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"TAVIMOREN_CRASH_DSN", dsn.c_str()}}));
-  ASSERT_TRUE(wait_for_exit(process.get(), kPatienceSeconds));
-  ASSERT_TRUE(g_subprocess_get_if_exited(process.get()));
-  EXPECT_EQ(g_subprocess_get_exit_status(process.get()), 1);
-  EXPECT_THAT(read_stderr(process.get()), ::testing::HasSubstr("tavimoren: cannot open a display"));
+  StartedProgram process = start(
+      {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"TAVIMOREN_CRASH_DSN", dsn.c_str()}});
+  ASSERT_TRUE(process.wait_for_exit(kPatienceSeconds))
+      << "the start without a display kept running: " << process.account();
+  ASSERT_TRUE(g_subprocess_get_if_exited(process.get())) << process.account();
+  EXPECT_EQ(g_subprocess_get_exit_status(process.get()), 1) << process.account();
+  EXPECT_THAT(process.standard_error(),
+              ::testing::HasSubstr("tavimoren: cannot open a display"));
   if (!TAV_BUILD_CRASH_DSN_FROM_ENVIRONMENT) {
     GTEST_SKIP() << "the report is looked for only in a build set up with "
                     "-Dcrash_dsn_from_environment=true: this one sends it nowhere";

@@ -1,12 +1,13 @@
 // The main window on a virtual display: rows, aligned strips, mirroring,
 // palettes and the state it starts from.
 #include <adwaita.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,15 +247,20 @@ struct FileAccessCase {
   friend void PrintTo(const FileAccessCase& access, std::ostream* out) { *out << access.name; }
 };
 
-// Saves that fail as on a full disk: the temporary file's descriptor is
-// swapped for one on /dev/full before anything is written to it.
+// Saves that fail as on a full disk: the temporary file takes its first
+// bytes, then every write is refused with ENOSPC. Everything else the save
+// does meets the real temporary file and nothing outside it.
 WriteHooks full_disk() {
   WriteHooks hooks;
-  hooks.created = [](const fs::path&, int fd) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0) << "no /dev/full";
-    ASSERT_EQ(::dup2(full, fd), fd);
-    ::close(full);
+  hooks.write = [room = std::size_t{16}](int fd, const void* data,
+                                         std::size_t size) mutable -> ssize_t {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t written = ::write(fd, data, std::min(size, room));
+    if (written > 0) room -= static_cast<std::size_t>(written);
+    return written;
   };
   return hooks;
 }
