@@ -12,6 +12,7 @@
 #include "i18n/messages.hpp"
 #include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
+#include "tests/about_window.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
@@ -20,36 +21,6 @@ namespace tav {
 namespace {
 
 using namespace testing_window;
-
-// The open About window; none while there is none.
-GtkWidget* about_window() {
-  GListModel* toplevels = gtk_window_get_toplevels();
-  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-    auto window = adopt_object(static_cast<GtkWidget*>(g_list_model_get_item(toplevels, i)));
-    if (ADW_IS_ABOUT_WINDOW(window.get()) && gtk_widget_get_mapped(window.get()))
-      return window.get();
-  }
-  return nullptr;
-}
-
-// The row of the first page that opens `page` ("details", "legal"): it
-// names its page in its action's target.
-GtkWidget* row_opening(GtkWidget* about, const char* page) {
-  return find_widget(about, [page](GtkWidget* w) {
-    if (!ADW_IS_ACTION_ROW(w) || !gtk_widget_get_visible(w)) return false;
-    GVariant* target = gtk_actionable_get_action_target_value(GTK_ACTIONABLE(w));
-    return target != nullptr && g_variant_is_of_type(target, G_VARIANT_TYPE_STRING) &&
-           g_strcmp0(g_variant_get_string(target, nullptr), page) == 0;
-  });
-}
-
-// The back button of the page on screen; none on the first page.
-GtkWidget* shown_back_button(GtkWidget* about) {
-  return find_widget(about, [](GtkWidget* w) {
-    return GTK_IS_ACTIONABLE(w) && gtk_widget_get_mapped(w) &&
-           g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), "about.back") == 0;
-  });
-}
 
 // The link row on screen whose title is `title`.
 GtkWidget* shown_row_titled(GtkWidget* about, const std::string& title) {
@@ -80,7 +51,7 @@ struct BackWay {
 
 const BackWay kBackWays[] = {
     {"AltLeft", [](GtkWidget* about) { press_keys(about, "alt+Left"); }},
-    {"BackButtonByPointer", [](GtkWidget* about) { click(shown_back_button(about)); }},
+    {"BackButtonByPointer", [](GtkWidget* about) { click(shown_with_action(about, "about.back")); }},
 };
 
 class AboutFocusTest : public WindowFixture, public ::testing::WithParamInterface<BackWay> {};
@@ -104,7 +75,7 @@ TEST_P(AboutFocusTest, TheFocusFollowsThePageThatShows) {
   ASSERT_NE(details_row, nullptr);
   click(details_row);
   GtkWidget* back = nullptr;
-  ASSERT_TRUE(run_until([&] { return (back = shown_back_button(about)); })) << "no Details page";
+  ASSERT_TRUE(run_until([&] { return (back = shown_with_action(about, "about.back")); })) << "no Details page";
   EXPECT_EQ(focus_of(about), back) << "the focus is on " << describe(focus_of(about));
 
   GtkWidget* terms = shown_row_titled(about, tr("settings.terms"));
@@ -120,7 +91,7 @@ TEST_P(AboutFocusTest, TheFocusFollowsThePageThatShows) {
   GtkWidget* legal_row = row_opening(about, "legal");
   ASSERT_NE(legal_row, nullptr);
   click(legal_row);
-  ASSERT_TRUE(run_until([&] { return (back = shown_back_button(about)); })) << "no Legal page";
+  ASSERT_TRUE(run_until([&] { return (back = shown_with_action(about, "about.back")); })) << "no Legal page";
   EXPECT_EQ(focus_of(about), back) << "the focus is on " << describe(focus_of(about));
 
   press_keys(about, "Return");

@@ -17,6 +17,7 @@
 #include "state/state.hpp"
 #include "tests/atspi_tree.hpp"
 #include "tests/screen_geometry.hpp"
+#include "tests/about_window.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
@@ -25,36 +26,6 @@ namespace tav {
 namespace {
 
 using namespace testing_window;
-
-// The open About window; none while there is none.
-GtkWidget* about_window() {
-  GListModel* toplevels = gtk_window_get_toplevels();
-  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-    auto window = adopt_object(static_cast<GtkWidget*>(g_list_model_get_item(toplevels, i)));
-    if (ADW_IS_ABOUT_WINDOW(window.get()) && gtk_widget_get_mapped(window.get()))
-      return window.get();
-  }
-  return nullptr;
-}
-
-// The row of the About window's first page that opens `page` ("details",
-// "legal"): it names its page in its action's target.
-GtkWidget* row_opening(GtkWidget* about, const char* page) {
-  return find_widget(about, [page](GtkWidget* w) {
-    if (!ADW_IS_ACTION_ROW(w) || !gtk_widget_get_visible(w)) return false;
-    GVariant* target = gtk_actionable_get_action_target_value(GTK_ACTIONABLE(w));
-    return target != nullptr && g_variant_is_of_type(target, G_VARIANT_TYPE_STRING) &&
-           g_strcmp0(g_variant_get_string(target, nullptr), page) == 0;
-  });
-}
-
-// The widget on screen under `root` that runs `action`, such as a page's back button.
-GtkWidget* shown_with_action(GtkWidget* root, const char* action) {
-  return find_widget(root, [action](GtkWidget* w) {
-    return GTK_IS_ACTIONABLE(w) && gtk_widget_get_mapped(w) &&
-           g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), action) == 0;
-  });
-}
 
 // The notice the About window shows, once it is on screen.
 GtkWidget* shown_notice(GtkWidget* about) {
