@@ -692,6 +692,53 @@ TEST_P(AccessibleNamesTest, TheFieldTellsTheHighlightedResult) {
   close_popover(search);
 }
 
+// Once a city is removed the focus rests on the list of rows, the remove
+// button being gone: a listener hears that list by the name a sighted person
+// gives it, with no type name, in the interface's language and in the next
+// one chosen. A city is removed by the pointer, then another by the keyboard.
+TEST_P(AccessibleNamesTest, TheListHoldingTheFocusAfterARemovalIsHeardByItsName) {
+  MainWindow& w = open(cities_with_tags(lang()));
+  give_x_focus(w.window.get());
+  auto heard_after = [&](const char* scene, const std::function<void(GtkWidget*)>& remove) {
+    SCOPED_TRACE(scene);
+    const std::size_t count = w.engine.state.cities.size();
+    tree_->forget_focus();
+    remove(w.rows.rows[0].remove.get());
+    EXPECT_TRUE(run_until([&] { return w.engine.state.cities.size() == count - 1; }));
+    EXPECT_TRUE(run_until([&] {
+      return gtk_root_get_focus(GTK_ROOT(w.window.get())) == w.rows.rows_box.get();
+    })) << "the focus is not on the list";
+    // The button took the focus as it was pressed; the list takes it after.
+    std::vector<AccessibleNode> path;
+    EXPECT_TRUE(run_until([&] {
+      path = tree_->focus_path();
+      return !path.empty() && !is_control_role(path.front().role);
+    })) << "the bus never told the focus moving to the list";
+    return path.empty() ? AccessibleNode{} : path.front();
+  };
+  auto expect_named = [&](const AccessibleNode& list, const std::string& language) {
+    EXPECT_EQ(list.name, tr("list.label")) << language << ": " << list.role << " in " << list.trail;
+    EXPECT_EQ(list.heard, list.name) << language;
+    EXPECT_FALSE(says_a_type_name(list.heard)) << language << ": heard as '" << list.heard << "'";
+  };
+
+  expect_named(heard_after("clicked", [](GtkWidget* button) { click(button); }), lang());
+  expect_named(heard_after("Return on it",
+                           [&](GtkWidget* button) {
+                             ASSERT_TRUE(gtk_widget_grab_focus(button));
+                             press_keys(w.window.get(), "Return");
+                           }),
+               lang());
+
+  const std::string other = lang() == "ar" ? "en" : "ar";
+  set_language(window_, other);
+  settle();
+  ASSERT_EQ(gtk_root_get_focus(GTK_ROOT(w.window.get())), w.rows.rows_box.get());
+  const std::vector<AccessibleNode> path = tree_->focus_path();
+  ASSERT_FALSE(path.empty());
+  expect_named(path.front(), other);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNamesTest, ::testing::Values("en", "ar"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -87,6 +87,9 @@ void apply_ui_texts(const MainWindowPtr& window) {
   apply_copy_menu_texts(w);
 
   set_accessible_label(w.rows.scroller, tr("list.label"));
+  // The rows' box holds the focus once a removed city's button is gone: a
+  // listener hears it by the list's name, not as a bare "panel".
+  set_accessible_label(w.rows.rows_box, tr("list.label"));
   set_accessible_label(w.search.popover, tr("search.short"));
   g_object_set(w.search.entry.get(), "placeholder-text", tr("search.placeholder").c_str(), nullptr);
   set_accessible_label(w.search.entry, tr("search.short"));
