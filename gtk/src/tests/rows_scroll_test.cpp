@@ -1,17 +1,23 @@
 // The rows list keeps its place when its rows are built anew, and its scroll
-// bar lies inside the window and drags the list in either direction; on the
-// real window, driven through the X server with xdotool.
+// bar lies inside the window, drags the list in either direction and looks
+// like the toolkit's own; on the real window, driven through the X server
+// with xdotool.
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
+#include "tests/window_pixels.hpp"
 #include "window/main_window.hpp"
 #include "window/search_results.hpp"
 #include "window/state_commands.hpp"
@@ -34,8 +40,11 @@ AppState eight_cities(const std::string& lang) {
 
 class RowsScrollTest : public WindowFixture {
  protected:
-  MainWindow& open_scrolling(const std::string& lang = "en") {
-    MainWindow& w = open(eight_cities(lang));
+  MainWindow& open_scrolling(const std::string& lang = "en",
+                             std::optional<Theme> theme = std::nullopt) {
+    AppState state = eight_cities(lang);
+    state.theme = theme;
+    MainWindow& w = open(std::move(state));
     give_x_focus(w.window.get());
     EXPECT_GT(bottom(), 100) << "the list does not scroll";
     return w;
@@ -275,6 +284,159 @@ INSTANTIATE_TEST_SUITE_P(Directions, ScrollBarTest, ::testing::Values("en", "ar"
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });
+
+// The rows' scroll bar as a person sees it, against the toolkit's own bar of
+// a list styled as the rows are, in a small window of its own on the rows'
+// background: one slider, of the same colour at rest, under the pointer and
+// held; and nothing of it beside the list, in the window's border.
+enum class Touch { none, hovered, held };
+
+struct LookCase {
+  const char* name;
+  const char* lang;
+  Theme theme;
+  Touch touch;
+
+  friend void PrintTo(const LookCase& look, std::ostream* out) { *out << look.name; }
+};
+
+class ScrollBarLookTest : public RowsScrollTest, public ::testing::WithParamInterface<LookCase> {
+ protected:
+  void TearDown() override {
+    if (reference_ != nullptr) gtk_window_destroy(GTK_WINDOW(reference_));
+    if (background_ != nullptr) {
+      gtk_style_context_remove_provider_for_display(gdk_display_get_default(),
+                                                    GTK_STYLE_PROVIDER(background_.get()));
+    }
+    RowsScrollTest::TearDown();
+  }
+
+  static GtkWidget* slider_of(GtkWidget* bar) {
+    return find_widget(bar, [](GtkWidget* widget) {
+      return g_strcmp0(gtk_widget_get_css_name(widget), "slider") == 0;
+    });
+  }
+
+  // A scrolled list with the rows' style class and far more to show than it
+  // has room for, in a window of the given background, over the main one.
+  GtkWidget* reference_bar(const Colour& background) {
+    std::ostringstream css;
+    css << "window.bar-reference { background: " << background << "; }";
+    background_ = adopt_object(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(background_.get(), css.str().c_str(), -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(background_.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_USER + 1);
+    reference_ = gtk_window_new();
+    gtk_widget_add_css_class(reference_, "bar-reference");
+    gtk_window_set_default_size(GTK_WINDOW(reference_), 240, 400);
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_widget_add_css_class(scroller, "cities");
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
+    GtkWidget* tall = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_size_request(tall, 200, 1200);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), tall);
+    gtk_window_set_child(GTK_WINDOW(reference_), scroller);
+    // Left to right, where the toolkit places its bar inside the list.
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scroller));
+    for (GtkWidget* widget : {reference_, scroller, bar}) {
+      gtk_widget_set_direction(widget, GTK_TEXT_DIR_LTR);
+    }
+    gtk_window_present(GTK_WINDOW(reference_));
+    EXPECT_TRUE(run_until([&] { return gtk_widget_get_mapped(bar) && next_frame(bar); }));
+    return bar;
+  }
+
+  // The colour at the middle of `bar`'s slider once the pointer has done
+  // `touch` to it, the pointer then taken away again.
+  Colour slider_colour(GtkWidget* bar, Touch touch) {
+    GtkWidget* slider = slider_of(bar);
+    EXPECT_NE(slider, nullptr);
+    if (slider == nullptr) return {};
+    const std::string window = std::to_string(x_window_of(bar));
+    const auto [x, y] = x_middle_of(slider);
+    const auto flags = [slider] { return gtk_widget_get_state_flags(slider); };
+    if (touch != Touch::none) {
+      run_command({"xdotool", "mousemove", "--window", window, std::to_string(x + 1),
+                   std::to_string(y), "mousemove", "--sync", "--window", window, std::to_string(x),
+                   std::to_string(y)});
+      EXPECT_TRUE(run_until([&] { return (flags() & GTK_STATE_FLAG_PRELIGHT) != 0; }))
+          << "the pointer never came over the slider";
+    }
+    if (touch == Touch::held) {
+      run_command({"xdotool", "mousedown", "1"});
+      EXPECT_TRUE(run_until([&] { return (flags() & GTK_STATE_FLAG_ACTIVE) != 0; }))
+          << "the slider was never held";
+    }
+    settle();
+    const Colour colour = pixels_of(GTK_WIDGET(gtk_widget_get_root(bar))).at(x, y);
+    if (touch == Touch::held) run_command({"xdotool", "mouseup", "1"});
+    if (touch != Touch::none) {
+      run_command({"xdotool", "mousemove", "--sync", "--window", window, "1", "1"});
+      EXPECT_TRUE(run_until([&] { return (flags() & GTK_STATE_FLAG_PRELIGHT) == 0; }));
+    }
+    return colour;
+  }
+
+  GtkWidget* reference_ = nullptr;
+  GObjectPtr<GtkCssProvider> background_;
+};
+
+TEST_P(ScrollBarLookTest, OneSliderOfTheToolkitsLookInsideTheList) {
+  const LookCase& look = GetParam();
+  MainWindow& w = open_scrolling(look.lang, look.theme);
+  GtkWidget* bar = w.rows.scroll_bar.get();
+  ASSERT_TRUE(gtk_widget_get_mapped(bar));
+  GtkWidget* slider = slider_of(bar);
+  ASSERT_NE(slider, nullptr);
+
+  // Where the bar lies in the window's pixels; the list at its top, so the
+  // bar's lowest pixel shows the rows' background.
+  double dx = 0;
+  double dy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(w.window.get()), &dx, &dy);
+  graphene_rect_t bounds;
+  ASSERT_TRUE(gtk_widget_compute_bounds(bar, w.window.get(), &bounds));
+  const int top = static_cast<int>(bounds.origin.y + dy);
+  const int end = static_cast<int>(bounds.origin.y + bounds.size.height + dy);
+  const WindowPixels at_rest = pixels_of(w.window.get());
+  const Colour background = at_rest.at(x_middle_of(slider).first, end - 1);
+
+  // The window's border, left and right of the list, is the same on both
+  // sides all along the bar.
+  for (int y = top; y < end; ++y) {
+    for (int x = 0; x < static_cast<int>(dx); ++x) {
+      const Colour left = at_rest.at(x, y);
+      const Colour right = at_rest.at(at_rest.width - 1 - x, y);
+      ASSERT_EQ(left, right) << "the border at x " << x << " and " << at_rest.width - 1 - x
+                             << ", y " << y << " differs: something of the bar lies outside";
+    }
+  }
+
+  const Colour ours = slider_colour(bar, look.touch);
+  const Colour toolkit = slider_colour(reference_bar(background), look.touch);
+  EXPECT_FALSE(looks_alike(toolkit, background)) << "the toolkit's slider does not show";
+  EXPECT_TRUE(looks_alike(ours, toolkit))
+      << "the rows' slider is " << ours << ", the toolkit's " << toolkit << " on " << background;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ScrollBarLookTest,
+    ::testing::Values(LookCase{"EnglishLightAtRest", "en", Theme::light, Touch::none},
+                      LookCase{"EnglishLightHovered", "en", Theme::light, Touch::hovered},
+                      LookCase{"EnglishLightHeld", "en", Theme::light, Touch::held},
+                      LookCase{"EnglishDarkAtRest", "en", Theme::dark, Touch::none},
+                      LookCase{"EnglishDarkHovered", "en", Theme::dark, Touch::hovered},
+                      LookCase{"EnglishDarkHeld", "en", Theme::dark, Touch::held},
+                      LookCase{"ArabicLightAtRest", "ar", Theme::light, Touch::none},
+                      LookCase{"ArabicLightHovered", "ar", Theme::light, Touch::hovered},
+                      LookCase{"ArabicLightHeld", "ar", Theme::light, Touch::held},
+                      LookCase{"ArabicDarkAtRest", "ar", Theme::dark, Touch::none},
+                      LookCase{"ArabicDarkHovered", "ar", Theme::dark, Touch::hovered},
+                      LookCase{"ArabicDarkHeld", "ar", Theme::dark, Touch::held}),
+    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tav

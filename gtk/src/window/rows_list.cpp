@@ -21,10 +21,14 @@ namespace {
 // 4.8 places the bar its own width further left, outside the list, where it
 // can be neither seen nor dragged. So the toolkit's bar only keeps the room,
 // unseen, and this one shows over that room whenever the toolkit's would.
+// The style sheet hides the toolkit's ("room-only"): the scrolled window
+// sets its bars' own opacity back to 1 as it is realized, so that one would
+// draw a second slider under this one (and, right to left, a sliver of it in
+// the window's border).
 GtkWidget* with_scroll_bar_over_its_room(GtkWidget* scroller, RowsList& list) {
   GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller);
   GtkWidget* room = gtk_scrolled_window_get_vscrollbar(scrolled);
-  gtk_widget_set_opacity(room, 0);
+  gtk_widget_add_css_class(room, "room-only");
   gtk_widget_set_can_target(room, FALSE);
   gtk_accessible_update_state(GTK_ACCESSIBLE(room), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 
