@@ -1,10 +1,15 @@
 #include "cities/fold.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace tav {
 namespace {
@@ -72,24 +77,75 @@ TEST(TrimWhiteSpace, UsesUnicodeWhiteSpace) {
   EXPECT_EQ(trim_white_space("\xFF "), "\xFF");
 }
 
+// A fresh folder of the test's own, removed with everything in it however
+// the test ends.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = ::testing::TempDir() + "tav_locale_XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // Empty when no folder could be made.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The process's locale, from a folder of compiled locales, put back to the
+// default however the test ends.
+class ProcessLocale {
+ public:
+  ProcessLocale(const std::filesystem::path& locales, const char* name) {
+    setenv("LOCPATH", locales.c_str(), 1);
+    set_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~ProcessLocale() {
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+  }
+  ProcessLocale(const ProcessLocale&) = delete;
+  ProcessLocale& operator=(const ProcessLocale&) = delete;
+
+  bool set() const { return set_; }
+
+ private:
+  bool set_ = false;
+};
+
+// Compiles a locale into `locales`; true when it is there after.
+bool compile_locale(const std::filesystem::path& locales, const char* source, const char* name) {
+  const std::string target = (locales / name).string();
+  const char* argv[] = {"localedef", "-i", source, "-f", "UTF-8", target.c_str(), nullptr};
+  // localedef may end with a warning status and still have written the locale.
+  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+               GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                           G_SPAWN_STDERR_TO_DEV_NULL),
+               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return std::filesystem::is_directory(target);
+}
+
 // A Turkish locale maps I to dotless i in locale-aware lower-casing; search keys
 // must not follow it.
 TEST(Folding, IgnoresTheProcessLocale) {
-  std::string dir = ::testing::TempDir() + "tav_locale";
-  std::string command = "localedef -i tr_TR -f UTF-8 " + dir + "/tr_TR.UTF-8 >/dev/null 2>&1";
-  std::system(("mkdir -p " + dir).c_str());
-  if (std::system(command.c_str()) != 0 &&
-      std::system(("test -d " + dir + "/tr_TR.UTF-8").c_str()) != 0)
+  const TempFolder locales;
+  ASSERT_FALSE(locales.path().empty()) << "no temporary folder";
+  if (!compile_locale(locales.path(), "tr_TR", "tr_TR.UTF-8")) {
     GTEST_SKIP() << "cannot build a Turkish locale here";
-  setenv("LOCPATH", dir.c_str(), 1);
-  const char* set = std::setlocale(LC_ALL, "tr_TR.UTF-8");
-  if (!set) GTEST_SKIP() << "Turkish locale not loadable";
+  }
+  const ProcessLocale turkish(locales.path(), "tr_TR.UTF-8");
+  if (!turkish.set()) GTEST_SKIP() << "Turkish locale not loadable";
   EXPECT_EQ(fold_key("ISTANBUL"), "istanbul");
   EXPECT_EQ(fold_key("\xC4\xB0ZM\xC4\xB0R"), "izmir");
   EXPECT_EQ(fold_localized("ISTANBUL"), "istanbul");
   EXPECT_EQ(lower_full("DIYARBAKIR"), "diyarbakir");
-  std::setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -62,12 +62,8 @@ class AboutFocusTest : public WindowFixture, public ::testing::WithParamInterfac
 TEST_P(AboutFocusTest, TheFocusFollowsThePageThatShows) {
   AppState state = two_cities();
   state.lang = "en";
-  MainWindow& w = open(state);
-  GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("app.about"));
-  ASSERT_NE(entry, nullptr);
-  click(entry);
-  GtkWidget* about = nullptr;
-  ASSERT_TRUE(run_until([&] { return (about = about_window()); })) << "no About window";
+  GtkWidget* about = open_about_window(open(state));
+  ASSERT_NE(about, nullptr);
   // Held: the checks below read it after a failure too.
   const GObjectPtr<GtkWidget> held = keep_object(about);
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "i18n/messages.hpp"
 #include "state/state.hpp"
 #include "tests/atspi_tree.hpp"
 #include "tests/screen_geometry.hpp"
@@ -116,12 +115,8 @@ class AboutNamesTest : public WindowFixture, public ::testing::WithParamInterfac
 TEST_P(AboutNamesTest, NothingInTheAboutWindowIsNamedAfterItsType) {
   AppState state = two_cities();
   state.lang = GetParam();
-  MainWindow& w = open(state);
-  GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("app.about"));
-  ASSERT_NE(entry, nullptr);
-  click(entry);
-  GtkWidget* about = nullptr;
-  ASSERT_TRUE(run_until([&] { return (about = about_window()); })) << "no About window";
+  GtkWidget* about = open_about_window(open(state));
+  ASSERT_NE(about, nullptr);
   park_pointer();
 
   std::vector<AccessibleNode> nodes = check("first page", about);

@@ -1,9 +1,13 @@
 #include "tests/about_window.hpp"
 
 #include <adwaita.h>
+#include <gtest/gtest.h>
 
+#include "i18n/messages.hpp"
 #include "lib/gobject_ptr.hpp"
+#include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
+#include "window/main_window.hpp"
 
 namespace tav::testing_window {
 
@@ -15,6 +19,20 @@ GtkWidget* about_window() {
       return window.get();
   }
   return nullptr;
+}
+
+GtkWidget* open_about_window(MainWindow& w) {
+  GtkWidget* entry = open_menu_entry(w.header.menu_button.get(), tr("app.about"));
+  if (entry == nullptr) {
+    ADD_FAILURE() << "no About entry in the main menu";
+    return nullptr;
+  }
+  click(entry);
+  GtkWidget* about = nullptr;
+  if (!run_until([&] { return (about = about_window()) != nullptr; })) {
+    ADD_FAILURE() << "no About window";
+  }
+  return about;
 }
 
 GtkWidget* row_opening(GtkWidget* about, const char* page) {

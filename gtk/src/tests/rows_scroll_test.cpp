@@ -3,6 +3,7 @@
 // like the toolkit's own; on the real window, driven through the X server
 // with xdotool.
 #include <adwaita.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -224,6 +225,53 @@ TEST_F(RowsScrollTest, RemovingTheLastRowLeavesTheListAtItsNewBottom) {
   EXPECT_NEAR(value(), bottom(), 0.5);
   EXPECT_EQ(focused(), w.rows.rows_box.get());
   EXPECT_TRUE(in_view(w.rows.rows[6].row.get()));
+}
+
+// The warnings GLib's object system logs while it lives (a handler
+// disconnected from an object already disposed, and the like).
+class ObjectWarnings {
+ public:
+  ObjectWarnings()
+      : handler_(g_log_set_handler("GLib-GObject", G_LOG_LEVEL_WARNING, record, &messages_)) {}
+  ~ObjectWarnings() { g_log_remove_handler("GLib-GObject", handler_); }
+  ObjectWarnings(const ObjectWarnings&) = delete;
+  ObjectWarnings& operator=(const ObjectWarnings&) = delete;
+
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  static void record(const char*, GLogLevelFlags, const char* message, gpointer data) {
+    static_cast<std::vector<std::string>*>(data)->emplace_back(message);
+  }
+
+  std::vector<std::string> messages_;
+  guint handler_;
+};
+
+// A change whose layout never comes, the window closed at once: the wait for
+// it ends with the window and leaves no place noted; a new window keeps its
+// own place.
+TEST_F(RowsScrollTest, AWindowClosedBeforeItsRowsAreLaidOutLeavesNothingWaiting) {
+  const ObjectWarnings warnings;
+  MainWindow& w = open_scrolling();
+  scroll_down(1);
+  remove_tag(window_, 3, 0);
+  ASSERT_TRUE(w.rows.place.noted.has_value()) << "the change noted no place";
+  gtk_window_destroy(GTK_WINDOW(w.window.get()));
+  drain_pending();
+  EXPECT_FALSE(w.rows.place.noted.has_value()) << "the closed window's place is still noted";
+  window_.reset();
+  drain_pending();
+  EXPECT_THAT(warnings.messages(), ::testing::IsEmpty());
+
+  MainWindow& again = open_scrolling();
+  scroll_down(1);
+  ASSERT_TRUE(gtk_widget_grab_focus(row_of("London").tag_add.get()));
+  const double row_top = top_in_view(row_of("London").row.get());
+  remove_tag(window_, 3, 0);
+  settle();
+  EXPECT_NEAR(top_in_view(row_of("London").row.get()), row_top, 2);
+  EXPECT_FALSE(again.rows.place.noted.has_value());
 }
 
 // The scroll bar in either direction: inside the window, and a drag of its

@@ -59,8 +59,10 @@ GtkWidget* focused(const MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.w
 bool take_focus(MainWindow& w, GtkWidget* target) {
   if (!stays_shown(w, target)) return false;
   if (target == w.rows.rows_box.get()) return focus_rows_list(w.rows);
-  // A text field takes the keyboard back as its menu left it: a plain grab
-  // selects the whole text, and the next key typed would replace it.
+  // A text field takes the keyboard back as its menu left it. A plain grab
+  // does so only while the focus is still inside the field's own popover;
+  // from nothing (a focus the toolkit has already dropped) it selects the
+  // whole text, and the next key typed would replace it.
   if (GTK_IS_TEXT(target)) return gtk_text_grab_focus_without_selecting(GTK_TEXT(target));
   return gtk_widget_grab_focus(target);
 }

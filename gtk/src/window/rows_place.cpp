@@ -114,12 +114,12 @@ void change_rows_in_place(const MainWindowPtr& window, const std::function<void(
   if (follows_focus) gtk_viewport_set_scroll_to_focus(viewport, FALSE);
   change();
   if (follows_focus) gtk_viewport_set_scroll_to_focus(viewport, TRUE);
+  // A window closed before the layout ends the wait: the place goes with it.
   const bool waits = keeping.restore.start(
-      w.rows.scroller.get(), weakly(window, [](const MainWindowPtr& win) {
+      w.rows.scroller.get(), weakly(window, [](const MainWindowPtr& win, bool laid_out) {
         RowsPlaceKeeping& kept = win->rows.place;
-        if (std::optional<RowsPlace> place = std::exchange(kept.noted, std::nullopt)) {
-          restore_place(*win, *place);
-        }
+        std::optional<RowsPlace> place = std::exchange(kept.noted, std::nullopt);
+        if (place && laid_out) restore_place(*win, *place);
       }));
   if (!waits) keeping.noted.reset();
 }

@@ -28,7 +28,7 @@ struct RowsPlace {
 };
 
 // Held by the rows list: the place noted before the first change since the
-// list was last laid out, until the layout after it.
+// list was last laid out, until the layout after it or the window's end.
 struct RowsPlaceKeeping {
   std::optional<RowsPlace> noted;
   LayoutSlot restore;
