@@ -148,6 +148,8 @@ TEST_P(FieldMenuByPointerTest, TheEntryActsAndThePopoverStaysWithItsText) {
   ASSERT_NE(menu, nullptr);
   GtkWidget* item = field_menu_entry(menu, entry.gtk_words);
   ASSERT_NE(item, nullptr) << "no entry " << entry.name;
+  // Where the menu ends up once laid out, not where it was first mapped.
+  settle();
   // With nothing to act on, the toolkit offers the entry insensitive: a
   // click on it must do no harm.
   const bool acts = gtk_widget_is_sensitive(item);
@@ -159,8 +161,10 @@ TEST_P(FieldMenuByPointerTest, TheEntryActsAndThePopoverStaysWithItsText) {
     })) << (entry.opens_emoji_chooser ? "no emoji chooser" : "the menu never closed");
   }
   EXPECT_TRUE(popover_open()) << "the add-city popover closed";
+  // A paste arrives once the clipboard's owner has answered.
   const std::string after = acts ? entry.text_after(before) : before;
-  EXPECT_EQ(text_of(field), after);
+  EXPECT_TRUE(run_until([&] { return text_of(field) == after; }))
+      << "the field reads \"" << text_of(field) << "\", not \"" << after << "\"";
   EXPECT_EQ(read_clipboard("UTF8_STRING").out, acts ? entry.clipboard_after(before) : kElsewhere);
   const bool whole_selected = acts && entry.whole_selected_after(before);
   if (whole_selected) {
@@ -189,6 +193,7 @@ TEST_F(AddCityPointerTest, AClickOnTheFieldMenusMarginClosesAtMostTheMenu) {
   click(field, 3);
   GtkWidget* menu = shown_field_popover(field);
   ASSERT_NE(menu, nullptr);
+  settle();
   GtkWidget* card = popover_card(menu);
   ASSERT_NE(card, menu) << "the menu has no card inside a margin";
   GtkNative* native = gtk_widget_get_native(menu);

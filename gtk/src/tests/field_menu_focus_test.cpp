@@ -107,6 +107,8 @@ const MenuWay kWays[] = {
        ASSERT_NE(menu, nullptr);
        GtkWidget* select_all = field_menu_entry(menu, "Select _All");
        ASSERT_NE(select_all, nullptr);
+       // Where the menu ends up once laid out, not where it was first mapped.
+       settle();
        click(select_all);
      },
      "x"},

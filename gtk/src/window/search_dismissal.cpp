@@ -59,17 +59,21 @@ bool on_window_event(const MainWindowPtr& window, GdkEvent* event) {
 // controls on its way (the field's own menu hands it back to the field).
 // With no grab of the popover's, keys go where the window's focus is: a
 // focus dropped to nothing comes back to the field, with its cursor where
-// it was and nothing selected for the next key to replace.
+// it was and nothing selected for the next key to replace. Not while the
+// field's own menu is open, which holds its own grab and leaves the window's
+// focus on nothing at times: taking the focus from it would close it
+// unused.
 void on_focus_moved(const MainWindowPtr& window) {
   window->search_dismissal.focus_moved.start_idle(weakly(window, [](const MainWindowPtr& win) {
-    if (!is_open(*win)) return;
+    GtkWidget* popover = win->search.popover.get();
+    if (!is_open(*win) || field_popover_open(popover, popover)) return;
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(win->window.get()));
     if (focus == nullptr) {
       GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(win->search.entry.get()));
       if (text != nullptr && GTK_IS_TEXT(text)) {
         gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
       }
-    } else if (!inside(focus, win->search.popover.get())) {
+    } else if (!inside(focus, popover)) {
       close_popover(*win);
     }
   }));
