@@ -66,9 +66,10 @@ bool on_window_event(const MainWindowPtr& window, GdkEvent* event) {
 void on_focus_moved(const MainWindowPtr& window) {
   window->search_dismissal.focus_moved.start_idle(weakly(window, [](const MainWindowPtr& win) {
     GtkWidget* popover = win->search.popover.get();
-    if (!is_open(*win) || field_popover_open(popover, popover)) return;
+    if (!is_open(*win)) return;
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(win->window.get()));
     if (focus == nullptr) {
+      if (field_popover_open(popover, popover)) return;
       GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(win->search.entry.get()));
       if (text != nullptr && GTK_IS_TEXT(text)) {
         gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
