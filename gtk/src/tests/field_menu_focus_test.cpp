@@ -66,36 +66,6 @@ const FieldCase kFields[] = {
      [](MainWindow& w) { return w.rows.rows[1].tag_form.get(); }},
 };
 
-// The field's context menu once it shows; none, and a failure, when it
-// never does.
-GtkWidget* shown_field_menu(GtkWidget* field) {
-  GtkWidget* menu = nullptr;
-  EXPECT_TRUE(run_until([&] {
-    menu = find_widget(field, [](GtkWidget* widget) {
-      return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
-    });
-    return menu != nullptr;
-  })) << "no context menu";
-  return menu;
-}
-
-// The menu's "Select All" entry on screen, by the toolkit's own words for
-// it, which the entry shows without the mnemonic's mark.
-GtkWidget* select_all_entry(GtkWidget* menu) {
-  std::string words = g_dgettext("gtk40", "Select _All");
-  std::erase(words, '_');
-  return find_widget(menu, [&words](GtkWidget* widget) {
-    if (!gtk_widget_get_mapped(widget) ||
-        g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "text") == nullptr ||
-        !gtk_widget_get_focusable(widget)) {
-      return false;
-    }
-    g_autofree char* text = nullptr;
-    g_object_get(widget, "text", &text, nullptr);
-    return text != nullptr && words == text;
-  });
-}
-
 // A way through the field's menu, from the field with the focus to the
 // menu closed; `typed` is what the field reads after "Tok", then "x".
 struct MenuWay {
@@ -111,9 +81,9 @@ const MenuWay kWays[] = {
     {"MenuKeyThenSelectAllByReturn",
      [](MainWindow& w, GtkWidget* field) {
        press_keys(w.window.get(), "Menu");
-       GtkWidget* menu = shown_field_menu(field);
+       GtkWidget* menu = shown_field_popover(field);
        ASSERT_NE(menu, nullptr);
-       GtkWidget* select_all = select_all_entry(menu);
+       GtkWidget* select_all = field_menu_entry(menu, "Select _All");
        ASSERT_NE(select_all, nullptr);
        for (int downs = 0; downs < 10 && !focus_within(w, select_all); ++downs) {
          press_keys(w.window.get(), "Down");
@@ -125,21 +95,20 @@ const MenuWay kWays[] = {
     {"MenuKeyThenEscape",
      [](MainWindow& w, GtkWidget* field) {
        press_keys(w.window.get(), "Menu");
-       ASSERT_NE(shown_field_menu(field), nullptr);
+       ASSERT_NE(shown_field_popover(field), nullptr);
        press_keys(w.window.get(), "Escape");
      },
      "Tokx"},
     // A right click in the field, then "Select All" with the pointer.
     {"RightClickThenSelectAllByPointer",
      [](MainWindow&, GtkWidget* field) {
-       const std::string window = std::to_string(x_window_of(field));
-       const auto [x, y] = x_middle_of(field);
-       run_command({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x),
-                    std::to_string(y), "click", "3"});
-       GtkWidget* menu = shown_field_menu(field);
+       click(field, 3);
+       GtkWidget* menu = shown_field_popover(field);
        ASSERT_NE(menu, nullptr);
-       GtkWidget* select_all = select_all_entry(menu);
+       GtkWidget* select_all = field_menu_entry(menu, "Select _All");
        ASSERT_NE(select_all, nullptr);
+       // Where the menu ends up once laid out, not where it was first mapped.
+       settle();
        click(select_all);
      },
      "x"},
@@ -161,11 +130,7 @@ TEST_P(FieldMenuFocusTest, TheFieldHasTheKeyboardOnceItsMenuCloses) {
 
   way.use(w, field);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(run_until([&] {
-    return find_widget(field, [](GtkWidget* widget) {
-             return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
-           }) == nullptr;
-  })) << "the menu never closed";
+  ASSERT_TRUE(run_until([&] { return !field_popover_shown(field); })) << "the menu never closed";
   EXPECT_TRUE(focus_within(w, field)) << "the focus is on " << focus_of(w);
   run_command({"xdotool", "type", "--delay", "30", "x"});
   EXPECT_TRUE(run_until([&] {

@@ -4,7 +4,8 @@
 // Space in a menu) that reach a popover without the focus to its own default
 // activation, which reads the window's focus without checking for none and
 // logs a critical. The toolkit's own popovers (a text field's context menu)
-// alike.
+// alike. The add-city popover takes no grab: it brings a focus dropped to
+// nothing back in by itself, and closes when the focus moves out.
 // Driven through the X server, with every critical of the toolkit caught
 // while the test runs.
 #include <adwaita.h>
@@ -210,6 +211,11 @@ const KeyCase kKeys[] = {
     {"EnterOutside", FocusAt::outside, "KP_Enter"},
 };
 
+// The add-city popover, which takes no grab, or the field's own menu in it.
+bool in_the_add_city_popover(Popover popover) {
+  return popover == Popover::addCity || popover == Popover::addCityFieldMenu;
+}
+
 class PopoverKeysTest : public WindowFixture,
                         public ::testing::WithParamInterface<std::tuple<PopoverOpening, KeyCase>> {};
 
@@ -232,13 +238,22 @@ TEST_P(PopoverKeysTest, AKeyTheFocusCannotTakeOnlyBringsTheFocusIn) {
   } else {
     ASSERT_TRUE(gtk_widget_grab_focus(w.header.menu_button.get()));
     ASSERT_FALSE(focus_inside(w, popover));
+    // The add-city popover takes no grab: the focus moving out closes it,
+    // and the field's own menu with it.
+    if (in_the_add_city_popover(popover_case.popover)) {
+      EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(w.search.popover.get()); }));
+      EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
+      return;
+    }
   }
   GtkWidget* focus_before = focused(w);
   press_keys(w.window.get(), key_case.key);
   EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
   EXPECT_TRUE(gtk_widget_get_mapped(popover));
-  // Space activates in a menu only; elsewhere it does nothing at all.
-  if (std::string_view(key_case.key) != "space" || GTK_IS_POPOVER_MENU(popover)) {
+  // Space activates in a menu only; elsewhere it does nothing at all, but
+  // in the add-city popover, whose field has the focus back before the key.
+  if (std::string_view(key_case.key) != "space" || GTK_IS_POPOVER_MENU(popover) ||
+      in_the_add_city_popover(popover_case.popover)) {
     EXPECT_TRUE(focus_inside(w, popover));
   } else {
     EXPECT_EQ(focused(w), focus_before);

@@ -130,15 +130,64 @@ inline std::pair<int, int> x_middle_of(GtkWidget* widget) {
   return {static_cast<int>(at.x + dx), static_cast<int>(at.y + dy)};
 }
 
-// Moves the pointer over the middle of `widget` and clicks it.
-inline void click(GtkWidget* widget) {
+// Moves the pointer to `x`, `y` of the X window `xid` and clicks there with
+// `button`, held down for a moment as a hand holds it: the toolkit's
+// popovers on X11 can act differently on a press and release that come in
+// the same instant. The hold is the hand's, not a wait for the window.
+inline void click_at(unsigned long xid, int x, int y, int button = 1) {
   // A synchronous move to where the pointer already is waits for a motion
   // that never comes: step one pixel aside first.
-  const std::string window = std::to_string(x_window_of(widget));
-  const auto [x, y] = x_middle_of(widget);
+  const std::string window = std::to_string(xid);
+  const std::string which = std::to_string(button);
   run_command({"xdotool", "mousemove", "--window", window, std::to_string(x + 1), std::to_string(y),
                "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
-               "click", "1"});
+               "mousedown", which, "sleep", "0.12", "mouseup", which});
+}
+
+// Moves the pointer over the middle of `widget` and clicks it, held as a
+// hand holds it; `button` 3 opens a context menu.
+inline void click(GtkWidget* widget, int button = 1) {
+  const auto [x, y] = x_middle_of(widget);
+  click_at(x_window_of(widget), x, y, button);
+}
+
+// The popover of the toolkit's own that hangs from text field `field` (its
+// context menu or emoji chooser) once it shows; none, and a failure, when
+// none does.
+inline GtkWidget* shown_field_popover(GtkWidget* field) {
+  GtkWidget* shown = nullptr;
+  EXPECT_TRUE(run_until([&] {
+    shown = find_widget(field, [](GtkWidget* widget) {
+      return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
+    });
+    return shown != nullptr;
+  })) << "no popover of the field's own";
+  return shown;
+}
+
+// Whether a popover of the field's own shows, now.
+inline bool field_popover_shown(GtkWidget* field) {
+  return find_widget(field, [](GtkWidget* widget) {
+           return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
+         }) != nullptr;
+}
+
+// The entry of a text field's context menu on screen that the toolkit words
+// as `gtk_words` ("Select _All"), which the entry shows without the
+// mnemonic's mark; none when there is none.
+inline GtkWidget* field_menu_entry(GtkWidget* menu, const char* gtk_words) {
+  std::string words = g_dgettext("gtk40", gtk_words);
+  std::erase(words, '_');
+  return find_widget(menu, [&words](GtkWidget* widget) {
+    if (!gtk_widget_get_mapped(widget) ||
+        g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "text") == nullptr ||
+        !gtk_widget_get_focusable(widget)) {
+      return false;
+    }
+    g_autofree char* text = nullptr;
+    g_object_get(widget, "text", &text, nullptr);
+    return text != nullptr && words == text;
+  });
 }
 
 // Gives the X input focus to the surface of `widget`, so keys typed through

@@ -9,6 +9,7 @@
 // labelled and updated by its own file:
 //   header_bar      add-city button, language pill, main menu
 //   search_popover  the add-city popover
+//   search_dismissal  when the add-city popover closes
 //   reset_popover   the reset confirmation
 //   day_bar         day navigation and the now pill
 //   selection_bar   selection summary, copy and clear
@@ -47,6 +48,7 @@
 #include "window/window_fwd.hpp"
 #include "window/reset_popover.hpp"
 #include "window/rows_list.hpp"
+#include "window/search_dismissal.hpp"
 #include "window/search_popover.hpp"
 #include "window/search_results.hpp"
 #include "window/selection_bar.hpp"
@@ -85,6 +87,7 @@ struct MainWindow final : StripHooks, std::enable_shared_from_this<MainWindow> {
   WriteHooks save_hooks;
   std::optional<UsageSink> usage_sink;
   WindowTimers timers;
+  SearchDismissal search_dismissal;  // after `timers`: its sources run on their clock
   WindowFitting fitting;
   Notices notices;
   PointerInput pointer;

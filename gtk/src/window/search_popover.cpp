@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/signals.hpp"
+#include "window/field_menu_on_release.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -86,6 +87,7 @@ void connect_search_popover(const SearchPopover& search) {
   connect_plain(search.popover.get(), "closed",
                 [entry] { gtk_editable_set_text(GTK_EDITABLE(entry.get()), ""); });
   forward_typing_to_field(search.results_list.get(), search.entry.get());
+  open_field_menu_on_release(search.entry.get());
 }
 
 }  // namespace tav

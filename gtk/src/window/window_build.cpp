@@ -80,6 +80,7 @@ void connect_window(const MainWindowPtr& window) {
   connect_window_commands(window);
   connect_copy_actions(window);
   connect_search_popover(w.search);
+  connect_search_dismissal(window);
   connect_plain(w.window.get(), "notify::is-active", weakly(window, on_window_active_changed));
   connect_hour_selection(window);
   connect_search_results(window);

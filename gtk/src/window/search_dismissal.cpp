@@ -1,0 +1,125 @@
+#include "window/search_dismissal.hpp"
+
+#include <gtk/gtk.h>
+
+#include "lib/signals.hpp"
+#include "window/main_window.hpp"
+
+namespace tav {
+namespace {
+
+bool is_open(const MainWindow& w) { return gtk_widget_get_mapped(w.search.popover.get()); }
+
+void close_popover(const MainWindow& w) {
+  gtk_popover_popdown(GTK_POPOVER(w.search.popover.get()));
+}
+
+bool inside(GtkWidget* widget, GtkWidget* popover) {
+  return widget != nullptr && (widget == popover || gtk_widget_is_ancestor(widget, popover));
+}
+
+// The field's own context menu or emoji chooser, open: popovers of the
+// toolkit's that hang from the field inside ours.
+bool field_popover_open(GtkWidget* widget, GtkWidget* popover) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (child != popover && GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child)) return true;
+    if (field_popover_open(child, popover)) return true;
+  }
+  return false;
+}
+
+bool pressed_outside(const MainWindow& w, GdkEvent* event) {
+  GtkWidget* popover = w.search.popover.get();
+  GtkNative* native = gtk_native_get_for_surface(gdk_event_get_surface(event));
+  return !inside(native != nullptr ? GTK_WIDGET(native) : nullptr, popover);
+}
+
+// Every pointer event of the window and its popovers passes the window
+// first, in the capture phase.
+bool on_window_event(const MainWindowPtr& window, GdkEvent* event) {
+  MainWindow& w = *window;
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_BUTTON_RELEASE || type == GDK_TOUCH_END) {
+    const bool swallow = w.search_dismissal.swallow_release;
+    w.search_dismissal.swallow_release = false;
+    return swallow;
+  }
+  if (type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return false;
+  if (!is_open(w) || field_popover_open(w.search.popover.get(), w.search.popover.get()) ||
+      !pressed_outside(w, event)) {
+    return false;
+  }
+  close_popover(w);
+  w.search_dismissal.swallow_release = true;
+  return true;
+}
+
+// Checked once the focus change is done: the focus passes through other
+// controls on its way (the field's own menu hands it back to the field).
+// With no grab of the popover's, keys go where the window's focus is: a
+// focus dropped to nothing comes back to the field, with its cursor where
+// it was and nothing selected for the next key to replace. Not while the
+// field's own menu is open, which holds its own grab and leaves the window's
+// focus on nothing at times: taking the focus from it would close it
+// unused.
+void on_focus_moved(const MainWindowPtr& window) {
+  window->search_dismissal.focus_moved.start_idle(weakly(window, [](const MainWindowPtr& win) {
+    GtkWidget* popover = win->search.popover.get();
+    if (!is_open(*win)) return;
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(win->window.get()));
+    if (focus == nullptr) {
+      if (field_popover_open(popover, popover)) return;
+      GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(win->search.entry.get()));
+      if (text != nullptr && GTK_IS_TEXT(text)) {
+        gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
+      }
+    } else if (!inside(focus, popover)) {
+      close_popover(*win);
+    }
+  }));
+}
+
+void close_when_still_inactive(const MainWindowPtr& window) {
+  MainWindow& w = *window;
+  if (!is_open(w) || gtk_window_is_active(GTK_WINDOW(w.window.get()))) return;
+  // The field's own popover holds the grab for as long as it is open.
+  if (field_popover_open(w.search.popover.get(), w.search.popover.get())) {
+    w.search_dismissal.after_inactive.start_timeout(window_clock(w), kInactiveCloseMs,
+                                                    weakly(window, close_when_still_inactive));
+    return;
+  }
+  close_popover(w);
+}
+
+void on_active_changed(const MainWindowPtr& window) {
+  MainWindow& w = *window;
+  if (gtk_window_is_active(GTK_WINDOW(w.window.get()))) {
+    w.search_dismissal.after_inactive.cancel();
+  } else if (is_open(w)) {
+    w.search_dismissal.after_inactive.start_timeout(window_clock(w), kInactiveCloseMs,
+                                                    weakly(window, close_when_still_inactive));
+  }
+}
+
+}  // namespace
+
+void connect_search_dismissal(const MainWindowPtr& window) {
+  MainWindow& w = *window;
+  gtk_popover_set_autohide(GTK_POPOVER(w.search.popover.get()), FALSE);
+  GtkEventController* presses = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+  connect_signal<gboolean, GdkEvent*>(presses, "event",
+                                      [handler = weakly(window, on_window_event)](GdkEvent* event) {
+                                        return handler(event) ? TRUE : FALSE;
+                                      });
+  gtk_widget_add_controller(w.window.get(), presses);
+  connect_plain(w.window.get(), "notify::focus-widget", weakly(window, on_focus_moved));
+  connect_plain(w.window.get(), "notify::is-active", weakly(window, on_active_changed));
+  connect_plain(w.search.popover.get(), "closed", weakly(window, [](const MainWindowPtr& win) {
+                  win->search_dismissal.after_inactive.cancel();
+                  win->search_dismissal.focus_moved.cancel();
+                }));
+}
+
+}  // namespace tav
