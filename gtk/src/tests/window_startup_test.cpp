@@ -84,8 +84,13 @@ TEST_F(StartupWindowTest, HoveringATileShowsItsLabelAsTheTooltip) {
     move_pointer(row.name.get(), name.x, name.y);
     run_until([&] { return shown_tooltip(w.window.get()).empty(); });
     ASSERT_EQ(shown_tooltip(w.window.get()), "");
-    // One motion onto the tile, then the pointer stays still.
+    // Onto the tile as a hand comes, with more than one motion, then the
+    // pointer stays still: after the toolkit hid the previous tile's
+    // tooltip, one motion alone at times shows none (GTK 4.8, seen in the
+    // sanitizer build), while the motions of a hand do. Both land on this
+    // tile, whose area the tooltip keeps.
     const graphene_point_t target = middle_of(tile, strip);
+    move_pointer(strip, target.x - 3, target.y);
     move_pointer(strip, target.x, target.y);
     // The tile's label: the city, then the tile's hour.
     const auto index =
