@@ -29,16 +29,6 @@ constexpr const char* kElsewhere = "Kyoto";
 
 std::string text_of(GtkWidget* field) { return gtk_editable_get_text(GTK_EDITABLE(field)); }
 
-std::string focus_of(MainWindow& w) {
-  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
-  return focus != nullptr ? G_OBJECT_TYPE_NAME(focus) : "nothing";
-}
-
-bool focus_within(MainWindow& w, GtkWidget* widget) {
-  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
-  return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
-}
-
 bool whole_text_selected(GtkWidget* field) {
   int start = 0;
   int end = 0;

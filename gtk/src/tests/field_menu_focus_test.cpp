@@ -34,16 +34,6 @@ struct FieldCase {
   friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 };
 
-std::string focus_of(MainWindow& w) {
-  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
-  return focus != nullptr ? G_OBJECT_TYPE_NAME(focus) : "nothing";
-}
-
-bool focus_within(MainWindow& w, GtkWidget* widget) {
-  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
-  return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
-}
-
 GtkWidget* focused_field(MainWindow& w, GtkWidget* field) {
   const bool focused = run_until([&] { return focus_within(w, field); });
   EXPECT_TRUE(focused) << "the field never took the focus";

@@ -21,6 +21,18 @@
 
 namespace tav::testing_window {
 
+// The type of the window's focused control, for a failure's message.
+inline std::string focus_of(MainWindow& w) {
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+  return focus != nullptr ? G_OBJECT_TYPE_NAME(focus) : "nothing";
+}
+
+// Whether the window's focus is on `widget` or inside it.
+inline bool focus_within(MainWindow& w, GtkWidget* widget) {
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
+  return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
 struct CommandResult {
   bool exited_ok = false;
   std::string out;
