@@ -38,4 +38,24 @@ inline GtkWidget* descendant_of_type(GtkWidget* root, GType type) {
   return nullptr;
 }
 
+// The first popover under `root` (itself excluded) that shows now: a text
+// field's own context menu or emoji chooser, which the toolkit hangs from the
+// field.
+inline GtkWidget* shown_popover_within(GtkWidget* root) {
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child)) return child;
+    if (GtkWidget* found = shown_popover_within(child)) return found;
+  }
+  return nullptr;
+}
+
+// The text inside an entry or search entry, which holds its focus and
+// cursor; none for a widget without one.
+inline GtkText* text_of_field(GtkWidget* field) {
+  if (!GTK_IS_EDITABLE(field)) return nullptr;
+  GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(field));
+  return delegate != nullptr && GTK_IS_TEXT(delegate) ? GTK_TEXT(delegate) : nullptr;
+}
+
 }  // namespace tav

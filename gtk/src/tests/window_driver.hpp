@@ -15,6 +15,7 @@
 
 #include "i18n/messages.hpp"
 #include "lib/gobject_ptr.hpp"
+#include "lib/widget_children.hpp"
 #include "strip/tile_strip.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
@@ -168,21 +169,13 @@ inline void click(GtkWidget* widget, int button = 1) {
 // none does.
 inline GtkWidget* shown_field_popover(GtkWidget* field) {
   GtkWidget* shown = nullptr;
-  EXPECT_TRUE(run_until([&] {
-    shown = find_widget(field, [](GtkWidget* widget) {
-      return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
-    });
-    return shown != nullptr;
-  })) << "no popover of the field's own";
+  EXPECT_TRUE(run_until([&] { return (shown = shown_popover_within(field)) != nullptr; }))
+      << "no popover of the field's own";
   return shown;
 }
 
 // Whether a popover of the field's own shows, now.
-inline bool field_popover_shown(GtkWidget* field) {
-  return find_widget(field, [](GtkWidget* widget) {
-           return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
-         }) != nullptr;
-}
+inline bool field_popover_shown(GtkWidget* field) { return shown_popover_within(field) != nullptr; }
 
 // The entry of a text field's context menu on screen that the toolkit words
 // as `gtk_words` ("Select _All"), which the entry shows without the

@@ -4,6 +4,7 @@
 
 #include "lib/gobject_ptr.hpp"
 #include "lib/signals.hpp"
+#include "lib/widget_children.hpp"
 
 namespace tav {
 namespace {
@@ -19,10 +20,10 @@ GtkWidget* shown_menu_of(GtkWidget* text) {
 // Opens the field's menu pointing at `x`, `y` of the field, where the
 // toolkit would have opened it on the press.
 void popup_at(GtkWidget* field, double x, double y) {
-  GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(field));
-  if (delegate == nullptr || !GTK_IS_TEXT(delegate)) return;
-  GtkWidget* text = GTK_WIDGET(delegate);
-  if (!gtk_widget_has_focus(text)) gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
+  GtkText* field_text = text_of_field(field);
+  if (field_text == nullptr) return;
+  GtkWidget* text = GTK_WIDGET(field_text);
+  if (!gtk_widget_has_focus(text)) gtk_text_grab_focus_without_selecting(field_text);
   if (!gtk_widget_activate_action(text, "menu.popup", nullptr)) return;
   graphene_point_t at;
   const graphene_point_t from = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));

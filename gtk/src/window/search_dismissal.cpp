@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "lib/signals.hpp"
+#include "lib/widget_children.hpp"
 #include "window/main_window.hpp"
 
 namespace tav {
@@ -20,13 +21,8 @@ bool inside(GtkWidget* widget, GtkWidget* popover) {
 
 // The field's own context menu or emoji chooser, open: popovers of the
 // toolkit's that hang from the field inside ours.
-bool field_popover_open(GtkWidget* widget, GtkWidget* popover) {
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (child != popover && GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child)) return true;
-    if (field_popover_open(child, popover)) return true;
-  }
-  return false;
+bool field_popover_open(const MainWindow& w) {
+  return shown_popover_within(w.search.popover.get()) != nullptr;
 }
 
 bool pressed_outside(const MainWindow& w, GdkEvent* event) {
@@ -46,7 +42,7 @@ bool on_window_event(const MainWindowPtr& window, GdkEvent* event) {
     return swallow;
   }
   if (type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return false;
-  if (!is_open(w) || field_popover_open(w.search.popover.get(), w.search.popover.get()) ||
+  if (!is_open(w) || field_popover_open(w) ||
       !pressed_outside(w, event)) {
     return false;
   }
@@ -69,10 +65,9 @@ void on_focus_moved(const MainWindowPtr& window) {
     if (!is_open(*win)) return;
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(win->window.get()));
     if (focus == nullptr) {
-      if (field_popover_open(popover, popover)) return;
-      GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(win->search.entry.get()));
-      if (text != nullptr && GTK_IS_TEXT(text)) {
-        gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
+      if (field_popover_open(*win)) return;
+      if (GtkText* text = text_of_field(win->search.entry.get())) {
+        gtk_text_grab_focus_without_selecting(text);
       }
     } else if (!inside(focus, popover)) {
       close_popover(*win);
@@ -80,13 +75,19 @@ void on_focus_moved(const MainWindowPtr& window) {
   }));
 }
 
+void close_when_still_inactive(const MainWindowPtr& window);
+
+void check_again_after_inactive(const MainWindowPtr& window) {
+  window->search_dismissal.after_inactive.start_timeout(
+      window_clock(*window), kInactiveCloseMs, weakly(window, close_when_still_inactive));
+}
+
 void close_when_still_inactive(const MainWindowPtr& window) {
   MainWindow& w = *window;
   if (!is_open(w) || gtk_window_is_active(GTK_WINDOW(w.window.get()))) return;
   // The field's own popover holds the grab for as long as it is open.
-  if (field_popover_open(w.search.popover.get(), w.search.popover.get())) {
-    w.search_dismissal.after_inactive.start_timeout(window_clock(w), kInactiveCloseMs,
-                                                    weakly(window, close_when_still_inactive));
+  if (field_popover_open(w)) {
+    check_again_after_inactive(window);
     return;
   }
   close_popover(w);
@@ -97,8 +98,7 @@ void on_active_changed(const MainWindowPtr& window) {
   if (gtk_window_is_active(GTK_WINDOW(w.window.get()))) {
     w.search_dismissal.after_inactive.cancel();
   } else if (is_open(w)) {
-    w.search_dismissal.after_inactive.start_timeout(window_clock(w), kInactiveCloseMs,
-                                                    weakly(window, close_when_still_inactive));
+    check_again_after_inactive(window);
   }
 }
 

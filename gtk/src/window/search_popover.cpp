@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/signals.hpp"
+#include "lib/widget_children.hpp"
 #include "window/field_menu_on_release.hpp"
 #include "window/widget_build.hpp"
 
@@ -30,12 +31,12 @@ void forward_typing_to_field(GtkWidget* list, GtkWidget* entry) {
         if (!types_into_search(keyval, state)) return FALSE;
         auto field = weak_entry->get<GtkWidget>();
         if (!field || !gtk_widget_get_mapped(field.get())) return FALSE;
-        GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(field.get()));
-        if (text == nullptr || !GTK_IS_TEXT(text)) return FALSE;
+        GtkText* text = text_of_field(field.get());
+        if (text == nullptr) return FALSE;
         // The field takes the focus first, with its cursor where the person
         // left it and nothing selected for the key to replace, so an input
         // method composes in the field.
-        gtk_text_grab_focus_without_selecting(GTK_TEXT(text));
+        gtk_text_grab_focus_without_selecting(text);
         return gtk_event_controller_key_forward(GTK_EVENT_CONTROLLER_KEY(keys), GTK_WIDGET(text));
       });
   gtk_widget_add_controller(list, keys);
