@@ -1,19 +1,26 @@
-// The add-city popover under the pointer, clicked as a hand clicks (every
-// button held for a moment): each entry of the field's own context menu
-// acts, the popover stays open with its text and the keyboard stays in the
-// field; a click on the menu's shadow margin closes at most the menu. Then
-// the ways the popover does close: a press outside it, a second click on
-// its button, the focus moving out, the window staying inactive. Driven
-// through the X server with xdotool and xclip.
+// The add-city popover under the pointer and the keyboard, clicked as a
+// hand clicks (every button held for a moment): every right click on the
+// field opens its own context menu, each entry of that menu acts, the
+// popover stays open with its text and the keyboard stays in the field; a
+// click on the menu's shadow margin closes at most the menu; a click on a
+// result as the pointer arrives is the result's; Tab and Shift+Tab go round
+// inside it. Then the ways the popover does close: a press outside it, which
+// leaves nothing behind, a second click on its button, the focus moving
+// out, the window staying inactive. Driven through the X server with
+// xdotool and xclip.
 #include <adwaita.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "state/state.hpp"
 #include "tests/popover_openings.hpp"
+#include "tests/toolkit_complaints.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
@@ -87,9 +94,9 @@ class AddCityPointerTest : public WindowFixture {
  protected:
   // Opens the add-city popover by its button and types `text` in its field;
   // the field, or none (and a failure).
-  GtkWidget* open_with(const std::string& text) {
-    AppState state = two_cities();
-    state.lang = "en";
+  GtkWidget* open_with(const std::string& text, const char* lang = "en",
+                       AppState state = two_cities()) {
+    state.lang = lang;
     MainWindow& w = open(state);
     window_ = &w;
     give_x_focus(w.window.get());
@@ -208,19 +215,57 @@ TEST_F(AddCityPointerTest, AClickOnTheFieldMenusMarginClosesAtMostTheMenu) {
   expect_typing_goes_on(field, "osakax");
 }
 
+// The first control under `root` that shows the pressed look.
+GtkWidget* pressed_looking(GtkWidget* root) {
+  return find_widget(root, [](GtkWidget* widget) {
+    return (gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_ACTIVE) != 0;
+  });
+}
+
+// Where a press outside the popover lands.
+struct OutsideCase {
+  const char* name;
+  GtkWidget* (*target)(const MainWindow&);
+
+  friend void PrintTo(const OutsideCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const OutsideCase kOutside[] = {
+    {"OnATile", [](const MainWindow& w) { return visible_tile(w, 0, 3); }},
+    {"OnTheMainMenuButton", [](const MainWindow& w) { return w.header.menu_button.get(); }},
+};
+
+class PressOutsideTest : public AddCityPointerTest,
+                         public ::testing::WithParamInterface<OutsideCase> {};
+
 // A press outside closes the popover and goes no further, as a person
-// expects of a menu: it neither selects the hour under it nor keeps the
-// typed search for the next opening.
-TEST_F(AddCityPointerTest, APressOutsideClosesItAndGoesNoFurther) {
+// expects of a menu: it neither acts on the control under it nor keeps the
+// typed search for the next opening; nothing is left looking pressed, the
+// keyboard is back on the button that opened it, and the next click is the
+// person's.
+TEST_P(PressOutsideTest, ClosesItAndLeavesNothingBehind) {
   GtkWidget* field = open_with("osaka");
   ASSERT_NE(field, nullptr);
-  click(visible_tile(w(), 0, 3));
+  const ToolkitComplaints complaints;
+  const AppState before = w().engine.state;
+  click(GetParam().target(w()));
   EXPECT_TRUE(run_until([&] { return !popover_open(); })) << "the popover stayed open";
   EXPECT_FALSE(w().engine.selection.has_value()) << "the press selected an hour";
+  EXPECT_EQ(w().engine.state, before);
+  EXPECT_FALSE(gtk_widget_get_mapped(popover_of(w().header.menu_button.get())))
+      << "the press opened the main menu";
   EXPECT_EQ(text_of(field), "");
   EXPECT_TRUE(focus_within(w(), w().header.add_button.get()))
       << "the focus is on " << focus_of(w());
+  GtkWidget* pressed = pressed_looking(w().window.get());
+  EXPECT_EQ(pressed, nullptr) << G_OBJECT_TYPE_NAME(pressed) << " looks pressed";
+
+  select_an_hour(w());
+  EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, PressOutsideTest, ::testing::ValuesIn(kOutside),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddCityPointerTest, ASecondClickOnItsButtonClosesIt) {
   ASSERT_NE(open_with("osaka"), nullptr);
@@ -276,6 +321,190 @@ TEST_F(AddCityPointerTest, TheWindowStayingInactiveClosesIt) {
   advance(kInactiveCloseMs);
   EXPECT_TRUE(run_until([&] { return !popover_open(); })) << "the popover stayed open";
 }
+
+
+// Each language, as a test case's name.
+const char* const kLanguages[] = {"en", "ar"};
+
+std::string language_name(const ::testing::TestParamInfo<const char*>& info) {
+  return info.param;
+}
+
+class RightClickTest : public AddCityPointerTest, public ::testing::WithParamInterface<const char*> {};
+
+// A person who sees no menu presses Escape to be sure, which empties the
+// field: every right click must open it, the first in a fresh window too,
+// however long the button is held and however the pointer came.
+TEST_P(RightClickTest, EveryRightClickOpensTheFieldsMenu) {
+  GtkWidget* field = open_with("osaka", GetParam());
+  ASSERT_NE(field, nullptr);
+  const auto [field_x, field_y] = x_middle_of(field);
+  const std::string popover = std::to_string(x_window_of(field));
+  const auto [tile_x, tile_y] = x_middle_of(visible_tile(w(), 1, 3));
+  const std::string window = std::to_string(x_window_of(w().window.get()));
+  const char* const holds[] = {"0.12", "0.05", "0.5", "1.5", "0.2"};
+  std::string opened;
+  for (int i = 0; i < 10; ++i) {
+    // Every other click comes from over the window beneath, pressed as the
+    // pointer arrives; the others from beside the last one.
+    if (i % 2 == 1) {
+      run_command({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(tile_x),
+                   std::to_string(tile_y)});
+    }
+    run_command({"xdotool", "mousemove", "--sync", "--window", popover,
+                 std::to_string(field_x - 20 + 4 * i), std::to_string(field_y), "mousedown", "3",
+                 "sleep", holds[i % 5], "mouseup", "3"});
+    const bool shown = run_until([&] { return field_popover_shown(field); });
+    opened += shown ? 'M' : 'N';
+    if (!shown) continue;
+    // Escape to the menu, as the person's keyboard sends it: no change of
+    // the X input focus first.
+    run_command({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(run_until([&] { return !field_popover_shown(field); })) << "the menu stayed open";
+    ASSERT_TRUE(popover_open()) << "the add-city popover closed after click " << i;
+  }
+  EXPECT_EQ(opened, "MMMMMMMMMM");
+  EXPECT_EQ(text_of(field), "osaka");
+  expect_typing_goes_on(field, "osakax");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RightClickTest, ::testing::ValuesIn(kLanguages), language_name);
+
+struct TabCase {
+  const char* name;
+  const char* lang;
+  const char* typed;  // into the field first: results to go round, or none
+
+  friend void PrintTo(const TabCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const TabCase kTabCases[] = {
+    {"EnglishWithResults", "en", "osaka"},
+    {"ArabicWithResults", "ar", "osaka"},
+    {"EnglishEmpty", "en", ""},
+};
+
+class TabTest : public AddCityPointerTest, public ::testing::WithParamInterface<TabCase> {};
+
+// As in a popover that takes a grab: past the last control the keyboard
+// comes back to the first, never out to the rows beneath, where Return
+// would act on a control the person never saw take the focus.
+TEST_P(TabTest, TabAndShiftTabGoRoundInsideIt) {
+  GtkWidget* field = open_with(GetParam().typed, GetParam().lang);
+  ASSERT_NE(field, nullptr);
+  if (*GetParam().typed != '\0') {
+    ASSERT_TRUE(run_until([&] { return gtk_widget_get_visible(w().search.results_list.get()); }));
+  }
+  GtkWidget* popover = w().search.popover.get();
+  for (const char* key : {"Tab", "shift+Tab"}) {
+    SCOPED_TRACE(key);
+    bool came_round = false;
+    for (int i = 0; i < 8 && !HasFatalFailure(); ++i) {
+      press_keys(w().window.get(), key);
+      ASSERT_TRUE(popover_open()) << "closed after " << i + 1 << " presses";
+      ASSERT_TRUE(focus_within(w(), popover))
+          << "after " << i + 1 << " presses the focus is on " << focus_of(w());
+      came_round = came_round || focus_within(w(), field);
+    }
+    EXPECT_TRUE(came_round) << "the keyboard never came back to the field";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabTest, ::testing::ValuesIn(kTabCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's own control that lies beneath `x`, `y` of the X window of a
+// popover, or none.
+GtkWidget* control_beneath(const MainWindow& w, unsigned long popover_xid, int x, int y) {
+  Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(w.window.get()));
+  int window_x = 0;
+  int window_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, popover_xid, x_window_of(w.window.get()), x, y, &window_x,
+                        &window_y, &child);
+  double dx = 0;
+  double dy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(w.window.get()), &dx, &dy);
+  GtkWidget* picked =
+      gtk_widget_pick(w.window.get(), window_x - dx, window_y - dy, GTK_PICK_DEFAULT);
+  while (picked != nullptr && !GTK_IS_BUTTON(picked)) picked = gtk_widget_get_parent(picked);
+  return picked;
+}
+
+// A point of `result` (in its X window) with a control of the rows beneath
+// it, as the home city's remove button lay beneath a result for a person.
+std::optional<std::pair<int, int>> point_over_a_row_control(const MainWindow& w,
+                                                            GtkWidget* result) {
+  const auto [middle_x, middle_y] = x_middle_of(result);
+  const int width = gtk_widget_get_width(result);
+  const unsigned long xid = x_window_of(result);
+  for (int x = middle_x - width / 2 + 4; x < middle_x + width / 2 - 4; x += 4) {
+    GtkWidget* beneath = control_beneath(w, xid, x, middle_y);
+    if (beneath != nullptr && gtk_widget_is_ancestor(beneath, w.rows.rows_box.get())) {
+      return std::pair{x, middle_y};
+    }
+  }
+  return std::nullopt;
+}
+
+struct ResultCase {
+  const char* typed;
+  const char* city;  // the first result's
+
+  friend void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.typed; }
+};
+
+const ResultCase kResults[] = {{"osaka", "Osaka"}, {"madrid", "Madrid"}, {"cairo", "Cairo"}};
+
+class ResultClickTest : public AddCityPointerTest,
+                        public ::testing::WithParamInterface<ResultCase> {};
+
+// A hand clicks while the pointer is still arriving: the press comes at
+// once after the motion from the window onto the result, over a control of
+// the window beneath. It is the result's: the city is added, and nothing
+// beneath is pressed or takes the keyboard.
+TEST_P(ResultClickTest, APressAsThePointerArrivesIsTheResults) {
+  GtkWidget* field = open_with(GetParam().typed, "en", six_cities());
+  ASSERT_NE(field, nullptr);
+  const std::size_t cities = w().engine.state.cities.size();
+  GtkWidget* results = w().search.results_list.get();
+  // The first result on screen: the list keeps its rows built, hidden while
+  // unused.
+  const auto first_shown = [results] {
+    return find_widget(results, [](GtkWidget* widget) {
+      return GTK_IS_LIST_BOX_ROW(widget) && gtk_widget_get_mapped(widget);
+    });
+  };
+  ASSERT_TRUE(run_until([&] { return first_shown() != nullptr; }));
+  settle();
+  GtkWidget* first = first_shown();
+  const auto point = point_over_a_row_control(w(), first);
+  ASSERT_TRUE(point.has_value()) << "no control of the rows lies beneath the first result";
+  const ToolkitComplaints complaints;
+  const auto [tile_x, tile_y] = x_middle_of(visible_tile(w(), 1, 5));
+  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(w().window.get())),
+               std::to_string(tile_x), std::to_string(tile_y)});
+  const auto [x, y] = *point;
+  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(first)),
+               std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.12", "mouseup",
+               "1"});
+
+  EXPECT_TRUE(run_until([&] { return w().engine.state.cities.size() == cities + 1; }))
+      << "nothing added; the focus is on " << focus_of(w());
+  if (w().engine.state.cities.size() == cities + 1) {
+    EXPECT_EQ(w().engine.state.cities.back().name, GetParam().city);
+  }
+  EXPECT_EQ(w().engine.state.cities.front().name, "Berlin");
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w().window.get()));
+  EXPECT_FALSE(focus != nullptr && gtk_widget_is_ancestor(focus, w().rows.rows_box.get()))
+      << "the keyboard went to " << focus_of(w()) << " in the rows beneath";
+  GtkWidget* pressed = pressed_looking(w().window.get());
+  EXPECT_EQ(pressed, nullptr) << G_OBJECT_TYPE_NAME(pressed) << " looks pressed";
+  EXPECT_THAT(complaints.messages(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ResultClickTest, ::testing::ValuesIn(kResults),
+                         [](const auto& info) { return std::string(info.param.typed); });
 
 }  // namespace
 }  // namespace tav

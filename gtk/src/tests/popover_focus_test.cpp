@@ -23,6 +23,7 @@
 #include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
 #include "tests/popover_openings.hpp"
+#include "tests/toolkit_complaints.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "window/main_window.hpp"
@@ -31,37 +32,6 @@ namespace tav {
 namespace {
 
 using namespace testing_window;
-
-// The toolkit's criticals and warnings while it lives, kept instead of
-// printed.
-class ToolkitComplaints {
- public:
-  ToolkitComplaints() {
-    for (const char* domain : kDomains) {
-      handlers_.push_back(g_log_set_handler(
-          domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-          &ToolkitComplaints::note, this));
-    }
-  }
-  ~ToolkitComplaints() {
-    for (std::size_t i = 0; i < handlers_.size(); ++i) g_log_remove_handler(kDomains[i], handlers_[i]);
-  }
-  ToolkitComplaints(const ToolkitComplaints&) = delete;
-  ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
-
-  const std::vector<std::string>& messages() const { return messages_; }
-
- private:
-  static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib-GObject", "Adwaita"};
-
-  static void note(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
-    static_cast<ToolkitComplaints*>(self)->messages_.push_back(std::string(domain) + ": " +
-                                                               message);
-  }
-
-  std::vector<guint> handlers_;
-  std::vector<std::string> messages_;
-};
 
 GtkWidget* focused(MainWindow& w) { return gtk_root_get_focus(GTK_ROOT(w.window.get())); }
 

@@ -78,18 +78,9 @@ const PopoverOpening kOpenings[] = {
     {"AddCityFieldMenuByMenuKey", Popover::addCityFieldMenu,
      [](MainWindow& w) -> GtkWidget* {
        if (open_add_city(w) == nullptr) return nullptr;
-       EXPECT_TRUE(run_until([&] {
-         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(w.window.get()));
-         return focus != nullptr && gtk_widget_is_ancestor(focus, w.search.entry.get());
-       }));
+       EXPECT_TRUE(run_until([&] { return focus_within(w, w.search.entry.get()); }));
        press_keys(w.window.get(), "Menu");
-       GtkWidget* menu = nullptr;
-       EXPECT_TRUE(run_until([&] {
-         menu = find_widget(w.search.entry.get(), [](GtkWidget* widget) {
-           return GTK_IS_POPOVER(widget) && gtk_widget_get_mapped(widget);
-         });
-         return menu != nullptr;
-       })) << "no context menu";
+       GtkWidget* menu = shown_field_popover(w.search.entry.get());
        return wait_shown(menu, "the add-city field's context menu");
      }},
 };

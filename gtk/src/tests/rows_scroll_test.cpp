@@ -16,6 +16,7 @@
 
 #include "lib/gobject_ptr.hpp"
 #include "state/state.hpp"
+#include "tests/toolkit_complaints.hpp"
 #include "tests/window_driver.hpp"
 #include "tests/window_fixture.hpp"
 #include "tests/window_pixels.hpp"
@@ -227,32 +228,13 @@ TEST_F(RowsScrollTest, RemovingTheLastRowLeavesTheListAtItsNewBottom) {
   EXPECT_TRUE(in_view(w.rows.rows[6].row.get()));
 }
 
-// The warnings GLib's object system logs while it lives (a handler
-// disconnected from an object already disposed, and the like).
-class ObjectWarnings {
- public:
-  ObjectWarnings()
-      : handler_(g_log_set_handler("GLib-GObject", G_LOG_LEVEL_WARNING, record, &messages_)) {}
-  ~ObjectWarnings() { g_log_remove_handler("GLib-GObject", handler_); }
-  ObjectWarnings(const ObjectWarnings&) = delete;
-  ObjectWarnings& operator=(const ObjectWarnings&) = delete;
-
-  const std::vector<std::string>& messages() const { return messages_; }
-
- private:
-  static void record(const char*, GLogLevelFlags, const char* message, gpointer data) {
-    static_cast<std::vector<std::string>*>(data)->emplace_back(message);
-  }
-
-  std::vector<std::string> messages_;
-  guint handler_;
-};
-
 // A change whose layout never comes, the window closed at once: the wait for
 // it ends with the window and leaves no place noted; a new window keeps its
 // own place.
 TEST_F(RowsScrollTest, AWindowClosedBeforeItsRowsAreLaidOutLeavesNothingWaiting) {
-  const ObjectWarnings warnings;
+  // GLib's object system warns of a handler disconnected from an object
+  // already disposed.
+  const ToolkitComplaints warnings{"GLib-GObject"};
   MainWindow& w = open_scrolling();
   scroll_down(1);
   remove_tag(window_, 3, 0);

@@ -9,14 +9,6 @@
 namespace tav {
 namespace {
 
-GtkWidget* shown_menu_of(GtkWidget* text) {
-  for (GtkWidget* child = gtk_widget_get_first_child(text); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GTK_IS_POPOVER(child) && gtk_widget_get_visible(child)) return child;
-  }
-  return nullptr;
-}
-
 // Opens the field's menu pointing at `x`, `y` of the field, where the
 // toolkit would have opened it on the press.
 void popup_at(GtkWidget* field, double x, double y) {
@@ -27,7 +19,7 @@ void popup_at(GtkWidget* field, double x, double y) {
   if (!gtk_widget_activate_action(text, "menu.popup", nullptr)) return;
   graphene_point_t at;
   const graphene_point_t from = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
-  GtkWidget* menu = shown_menu_of(text);
+  GtkWidget* menu = shown_popover_within(text);
   if (menu == nullptr || !gtk_widget_compute_point(field, text, &from, &at)) return;
   const GdkRectangle pointer{static_cast<int>(at.x), static_cast<int>(at.y), 1, 1};
   gtk_popover_set_pointing_to(GTK_POPOVER(menu), &pointer);

@@ -10,6 +10,7 @@
 //   header_bar      add-city button, language pill, main menu
 //   search_popover  the add-city popover
 //   search_dismissal  when the add-city popover closes
+//   popover_tab_cycle  Tab going round inside it, as with a grab
 //   reset_popover   the reset confirmation
 //   day_bar         day navigation and the now pill
 //   selection_bar   selection summary, copy and clear

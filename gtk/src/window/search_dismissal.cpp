@@ -19,35 +19,47 @@ bool inside(GtkWidget* widget, GtkWidget* popover) {
   return widget != nullptr && (widget == popover || gtk_widget_is_ancestor(widget, popover));
 }
 
-// The field's own context menu or emoji chooser, open: popovers of the
-// toolkit's that hang from the field inside ours.
-bool field_popover_open(const MainWindow& w) {
-  return shown_popover_within(w.search.popover.get()) != nullptr;
-}
-
 bool pressed_outside(const MainWindow& w, GdkEvent* event) {
   GtkWidget* popover = w.search.popover.get();
   GtkNative* native = gtk_native_get_for_surface(gdk_event_get_surface(event));
   return !inside(native != nullptr ? GTK_WIDGET(native) : nullptr, popover);
 }
 
+std::optional<PointerStep> pointer_step(GdkEvent* event) {
+  const auto step = [event](PointerStep::Kind kind) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    const bool button = type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE;
+    return PointerStep{kind, button ? gdk_button_event_get_button(event) : 0u,
+                       button ? nullptr : gdk_event_get_event_sequence(event)};
+  };
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_TOUCH_BEGIN:
+      return step(PointerStep::Kind::press);
+    case GDK_BUTTON_RELEASE:
+    case GDK_TOUCH_END:
+      return step(PointerStep::Kind::release);
+    case GDK_TOUCH_CANCEL:
+      return step(PointerStep::Kind::cancel);
+    case GDK_GRAB_BROKEN:
+      return PointerStep{PointerStep::Kind::grab_lost};
+    default:
+      return std::nullopt;
+  }
+}
+
 // Every pointer event of the window and its popovers passes the window
 // first, in the capture phase.
 bool on_window_event(const MainWindowPtr& window, GdkEvent* event) {
   MainWindow& w = *window;
-  const GdkEventType type = gdk_event_get_event_type(event);
-  if (type == GDK_BUTTON_RELEASE || type == GDK_TOUCH_END) {
-    const bool swallow = w.search_dismissal.swallow_release;
-    w.search_dismissal.swallow_release = false;
-    return swallow;
-  }
-  if (type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return false;
-  if (!is_open(w) || field_popover_open(w) ||
-      !pressed_outside(w, event)) {
+  const std::optional<PointerStep> step = pointer_step(event);
+  if (!step) return false;
+  if (ends_closing_press(w.search_dismissal.owed, *step)) return true;
+  if (step->kind != PointerStep::Kind::press || !is_open(w) || !pressed_outside(w, event)) {
     return false;
   }
   close_popover(w);
-  w.search_dismissal.swallow_release = true;
+  w.search_dismissal.owed = ClosingPress{step->button, step->sequence};
   return true;
 }
 
@@ -55,17 +67,13 @@ bool on_window_event(const MainWindowPtr& window, GdkEvent* event) {
 // controls on its way (the field's own menu hands it back to the field).
 // With no grab of the popover's, keys go where the window's focus is: a
 // focus dropped to nothing comes back to the field, with its cursor where
-// it was and nothing selected for the next key to replace. Not while the
-// field's own menu is open, which holds its own grab and leaves the window's
-// focus on nothing at times: taking the focus from it would close it
-// unused.
+// it was and nothing selected for the next key to replace.
 void on_focus_moved(const MainWindowPtr& window) {
   window->search_dismissal.focus_moved.start_idle(weakly(window, [](const MainWindowPtr& win) {
     GtkWidget* popover = win->search.popover.get();
     if (!is_open(*win)) return;
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(win->window.get()));
     if (focus == nullptr) {
-      if (field_popover_open(*win)) return;
       if (GtkText* text = text_of_field(win->search.entry.get())) {
         gtk_text_grab_focus_without_selecting(text);
       }
@@ -85,11 +93,6 @@ void check_again_after_inactive(const MainWindowPtr& window) {
 void close_when_still_inactive(const MainWindowPtr& window) {
   MainWindow& w = *window;
   if (!is_open(w) || gtk_window_is_active(GTK_WINDOW(w.window.get()))) return;
-  // The field's own popover holds the grab for as long as it is open.
-  if (field_popover_open(w)) {
-    check_again_after_inactive(window);
-    return;
-  }
   close_popover(w);
 }
 
@@ -103,6 +106,27 @@ void on_active_changed(const MainWindowPtr& window) {
 }
 
 }  // namespace
+
+bool ends_closing_press(std::optional<ClosingPress>& owed, const PointerStep& step) {
+  if (!owed) return false;
+  const ClosingPress closing = *owed;
+  const bool same = step.button == closing.button && step.sequence == closing.sequence;
+  switch (step.kind) {
+    case PointerStep::Kind::press:
+      // Its release was lost on the way.
+      owed.reset();
+      return false;
+    case PointerStep::Kind::release:
+    case PointerStep::Kind::cancel:
+      if (!same) return false;
+      owed.reset();
+      return true;
+    case PointerStep::Kind::grab_lost:
+      owed.reset();
+      return false;
+  }
+  return false;
+}
 
 void connect_search_dismissal(const MainWindowPtr& window) {
   MainWindow& w = *window;

@@ -5,6 +5,7 @@
 #include "lib/signals.hpp"
 #include "lib/widget_children.hpp"
 #include "window/field_menu_on_release.hpp"
+#include "window/popover_tab_cycle.hpp"
 #include "window/widget_build.hpp"
 
 namespace tav {
@@ -89,6 +90,7 @@ void connect_search_popover(const SearchPopover& search) {
                 [entry] { gtk_editable_set_text(GTK_EDITABLE(entry.get()), ""); });
   forward_typing_to_field(search.results_list.get(), search.entry.get());
   open_field_menu_on_release(search.entry.get());
+  keep_tab_inside(search.popover.get());
 }
 
 }  // namespace tav

@@ -21,7 +21,8 @@ void build_search_popover(SearchPopover& search);
 // Opening focuses the field; closing empties it, so every opening starts
 // with an empty search; "stop-search" (Escape in the field) closes it.
 // Typing while a result has the focus goes on in the field. The field's
-// own context menu opens as the right button comes up.
+// own context menu opens as the right button comes up. Tab and Shift+Tab go
+// round inside the popover.
 void connect_search_popover(const SearchPopover& search);
 
 // Whether a key pressed on the result list is typing meant for the field:
