@@ -90,6 +90,14 @@ struct FieldText {
 
 const FieldText kTexts[] = {{"Empty", ""}, {"Osaka", "osaka"}};
 
+// The first result on screen: the list keeps its rows built, hidden while
+// unused.
+GtkWidget* first_result_shown(const MainWindow& w) {
+  return find_widget(w.search.results_list.get(), [](GtkWidget* widget) {
+    return GTK_IS_LIST_BOX_ROW(widget) && gtk_widget_get_mapped(widget);
+  });
+}
+
 class AddCityPointerTest : public WindowFixture {
  protected:
   // Opens the add-city popover by its button and types `text` in its field;
@@ -323,6 +331,63 @@ TEST_F(AddCityPointerTest, TheWindowStayingInactiveClosesIt) {
 }
 
 
+// With no window manager the X input focus may rest on the root window:
+// keys go to the window under the pointer, the popover, and clicks still
+// reach it, while the window reads inactive. The person is still here: the
+// popover stays, every right click opens the field's menu, typing goes on
+// in the field, and a click on a result adds it.
+TEST_F(AddCityPointerTest, StaysWhileKeysStillComeToAWindowThatReadsInactive) {
+  GtkWidget* field = open_with("osaka");
+  ASSERT_NE(field, nullptr);
+  const auto first_shown = [this] { return first_result_shown(w()); };
+  ASSERT_TRUE(run_until([&] { return first_shown() != nullptr; }));
+  settle();
+  const auto [x, y] = x_middle_of(first_shown());
+  const std::string popover = std::to_string(x_window_of(field));
+  run_command({"xdotool", "mousemove", "--sync", "--window", popover, std::to_string(x),
+               std::to_string(y)});
+  // Keys now go to the window under the pointer: the popover.
+  Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(field));
+  XSetInputFocus(display, DefaultRootWindow(display), RevertToParent, CurrentTime);
+  XSync(display, False);
+  GtkWindow* window = GTK_WINDOW(w().window.get());
+  ASSERT_TRUE(run_until([&] { return !gtk_window_is_active(window); }))
+      << "the window still reads active";
+  advance(kInactiveCloseMs);
+  ASSERT_TRUE(popover_open()) << "closed while the pointer rests on it";
+
+  const auto [field_x, field_y] = x_middle_of(field);
+  std::string opened;
+  for (int i = 0; i < 3; ++i) {
+    run_command({"xdotool", "mousemove", "--sync", "--window", popover,
+                 std::to_string(field_x + 2 * i), std::to_string(field_y), "mousedown", "3",
+                 "sleep", "0.12", "mouseup", "3"});
+    const bool shown = run_until([&] { return field_popover_shown(field); });
+    opened += shown ? 'M' : 'N';
+    advance(kInactiveCloseMs);
+    if (shown) {
+      run_command({"xdotool", "key", "Escape"});
+      ASSERT_TRUE(run_until([&] { return !field_popover_shown(field); }));
+    }
+    advance(kInactiveCloseMs);
+    ASSERT_TRUE(popover_open()) << "closed after right click " << i + 1;
+  }
+  EXPECT_EQ(opened, "MMM");
+  run_command({"xdotool", "type", "--delay", "30", "x"});
+  EXPECT_TRUE(run_until([&] { return text_of(field) == "osakax"; }))
+      << "the field reads \"" << text_of(field) << "\"";
+  run_command({"xdotool", "key", "BackSpace"});
+  ASSERT_TRUE(run_until([&] { return text_of(field) == "osaka"; }));
+  settle();
+
+  const std::size_t cities = w().engine.state.cities.size();
+  const auto [result_x, result_y] = x_middle_of(first_shown());
+  run_command({"xdotool", "mousemove", "--sync", "--window", popover, std::to_string(result_x),
+               std::to_string(result_y), "mousedown", "1", "sleep", "0.12", "mouseup", "1"});
+  EXPECT_TRUE(run_until([&] { return w().engine.state.cities.size() == cities + 1; }))
+      << "the result was not added";
+}
+
 // Each language, as a test case's name.
 const char* const kLanguages[] = {"en", "ar"};
 
@@ -467,14 +532,7 @@ TEST_P(ResultClickTest, APressAsThePointerArrivesIsTheResults) {
   GtkWidget* field = open_with(GetParam().typed, "en", six_cities());
   ASSERT_NE(field, nullptr);
   const std::size_t cities = w().engine.state.cities.size();
-  GtkWidget* results = w().search.results_list.get();
-  // The first result on screen: the list keeps its rows built, hidden while
-  // unused.
-  const auto first_shown = [results] {
-    return find_widget(results, [](GtkWidget* widget) {
-      return GTK_IS_LIST_BOX_ROW(widget) && gtk_widget_get_mapped(widget);
-    });
-  };
+  const auto first_shown = [this] { return first_result_shown(w()); };
   ASSERT_TRUE(run_until([&] { return first_shown() != nullptr; }));
   settle();
   GtkWidget* first = first_shown();

@@ -5,6 +5,7 @@
 #include "lib/signals.hpp"
 #include "lib/widget_children.hpp"
 #include "window/main_window.hpp"
+#include "window/x11_input_focus.hpp"
 
 namespace tav {
 namespace {
@@ -92,7 +93,14 @@ void check_again_after_inactive(const MainWindowPtr& window) {
 
 void close_when_still_inactive(const MainWindowPtr& window) {
   MainWindow& w = *window;
-  if (!is_open(w) || gtk_window_is_active(GTK_WINDOW(w.window.get()))) return;
+  GtkWindow* toplevel = GTK_WINDOW(w.window.get());
+  if (!is_open(w) || gtk_window_is_active(toplevel)) return;
+  // Inactive in name only: keys still come here. Looked at again while the
+  // window reads inactive, so the popover closes once they go elsewhere.
+  if (keyboard_reaches(toplevel)) {
+    check_again_after_inactive(window);
+    return;
+  }
   close_popover(w);
 }
 

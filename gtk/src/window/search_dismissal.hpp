@@ -12,8 +12,12 @@
 //   field's own context menu and emoji chooser take a grab of their own, so
 //   a press while they show reaches them, not the window;
 // - when the keyboard focus has moved to a control outside it;
-// - when the window has stayed inactive for a moment: it reads inactive
-//   for an instant as the field's own popovers take their grab;
+// - when the window has stayed inactive for a moment and keys no longer
+//   reach it: on X11 it reads inactive for an instant as the field's own
+//   popovers take their grab, and for good, while keys and clicks still
+//   come, when the X input focus is on the root window or follows the
+//   pointer and the pointer has moved onto the popover
+//   (window/x11_input_focus.hpp);
 // - on Escape, as the field and the popover already do.
 // Tab and Shift+Tab go round inside it (window/popover_tab_cycle.hpp).
 #include <gtk/gtk.h>
