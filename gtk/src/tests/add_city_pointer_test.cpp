@@ -330,7 +330,6 @@ TEST_F(AddCityPointerTest, TheWindowStayingInactiveClosesIt) {
   EXPECT_TRUE(run_until([&] { return !popover_open(); })) << "the popover stayed open";
 }
 
-
 // With no window manager the X input focus may rest on the root window:
 // keys go to the window under the pointer, the popover, and clicks still
 // reach it, while the window reads inactive. The person is still here: the
@@ -339,13 +338,11 @@ TEST_F(AddCityPointerTest, TheWindowStayingInactiveClosesIt) {
 TEST_F(AddCityPointerTest, StaysWhileKeysStillComeToAWindowThatReadsInactive) {
   GtkWidget* field = open_with("osaka");
   ASSERT_NE(field, nullptr);
-  const auto first_shown = [this] { return first_result_shown(w()); };
-  ASSERT_TRUE(run_until([&] { return first_shown() != nullptr; }));
+  ASSERT_TRUE(run_until([&] { return first_result_shown(w()) != nullptr; }));
   settle();
-  const auto [x, y] = x_middle_of(first_shown());
-  const std::string popover = std::to_string(x_window_of(field));
-  run_command({"xdotool", "mousemove", "--sync", "--window", popover, std::to_string(x),
-               std::to_string(y)});
+  const auto [x, y] = x_middle_of(first_result_shown(w()));
+  const unsigned long popover = x_window_of(field);
+  move_pointer(popover, x, y);
   // Keys now go to the window under the pointer: the popover.
   Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(field));
   XSetInputFocus(display, DefaultRootWindow(display), RevertToParent, CurrentTime);
@@ -359,9 +356,7 @@ TEST_F(AddCityPointerTest, StaysWhileKeysStillComeToAWindowThatReadsInactive) {
   const auto [field_x, field_y] = x_middle_of(field);
   std::string opened;
   for (int i = 0; i < 3; ++i) {
-    run_command({"xdotool", "mousemove", "--sync", "--window", popover,
-                 std::to_string(field_x + 2 * i), std::to_string(field_y), "mousedown", "3",
-                 "sleep", "0.12", "mouseup", "3"});
+    press_on_arrival(popover, field_x + 2 * i, field_y, 3);
     const bool shown = run_until([&] { return field_popover_shown(field); });
     opened += shown ? 'M' : 'N';
     advance(kInactiveCloseMs);
@@ -381,9 +376,8 @@ TEST_F(AddCityPointerTest, StaysWhileKeysStillComeToAWindowThatReadsInactive) {
   settle();
 
   const std::size_t cities = w().engine.state.cities.size();
-  const auto [result_x, result_y] = x_middle_of(first_shown());
-  run_command({"xdotool", "mousemove", "--sync", "--window", popover, std::to_string(result_x),
-               std::to_string(result_y), "mousedown", "1", "sleep", "0.12", "mouseup", "1"});
+  const auto [result_x, result_y] = x_middle_of(first_result_shown(w()));
+  press_on_arrival(popover, result_x, result_y);
   EXPECT_TRUE(run_until([&] { return w().engine.state.cities.size() == cities + 1; }))
       << "the result was not added";
 }
@@ -404,21 +398,16 @@ TEST_P(RightClickTest, EveryRightClickOpensTheFieldsMenu) {
   GtkWidget* field = open_with("osaka", GetParam());
   ASSERT_NE(field, nullptr);
   const auto [field_x, field_y] = x_middle_of(field);
-  const std::string popover = std::to_string(x_window_of(field));
+  const unsigned long popover = x_window_of(field);
   const auto [tile_x, tile_y] = x_middle_of(visible_tile(w(), 1, 3));
-  const std::string window = std::to_string(x_window_of(w().window.get()));
+  const unsigned long window = x_window_of(w().window.get());
   const char* const holds[] = {"0.12", "0.05", "0.5", "1.5", "0.2"};
   std::string opened;
   for (int i = 0; i < 10; ++i) {
     // Every other click comes from over the window beneath, pressed as the
     // pointer arrives; the others from beside the last one.
-    if (i % 2 == 1) {
-      run_command({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(tile_x),
-                   std::to_string(tile_y)});
-    }
-    run_command({"xdotool", "mousemove", "--sync", "--window", popover,
-                 std::to_string(field_x - 20 + 4 * i), std::to_string(field_y), "mousedown", "3",
-                 "sleep", holds[i % 5], "mouseup", "3"});
+    if (i % 2 == 1) move_pointer(window, tile_x, tile_y);
+    press_on_arrival(popover, field_x - 20 + 4 * i, field_y, 3, holds[i % 5]);
     const bool shown = run_until([&] { return field_popover_shown(field); });
     opened += shown ? 'M' : 'N';
     if (!shown) continue;
@@ -532,20 +521,15 @@ TEST_P(ResultClickTest, APressAsThePointerArrivesIsTheResults) {
   GtkWidget* field = open_with(GetParam().typed, "en", six_cities());
   ASSERT_NE(field, nullptr);
   const std::size_t cities = w().engine.state.cities.size();
-  const auto first_shown = [this] { return first_result_shown(w()); };
-  ASSERT_TRUE(run_until([&] { return first_shown() != nullptr; }));
+  ASSERT_TRUE(run_until([&] { return first_result_shown(w()) != nullptr; }));
   settle();
-  GtkWidget* first = first_shown();
+  GtkWidget* first = first_result_shown(w());
   const auto point = point_over_a_row_control(w(), first);
   ASSERT_TRUE(point.has_value()) << "no control of the rows lies beneath the first result";
   const ToolkitComplaints complaints;
   const auto [tile_x, tile_y] = x_middle_of(visible_tile(w(), 1, 5));
-  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(w().window.get())),
-               std::to_string(tile_x), std::to_string(tile_y)});
-  const auto [x, y] = *point;
-  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(x_window_of(first)),
-               std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.12", "mouseup",
-               "1"});
+  move_pointer(x_window_of(w().window.get()), tile_x, tile_y);
+  press_on_arrival(x_window_of(first), point->first, point->second);
 
   EXPECT_TRUE(run_until([&] { return w().engine.state.cities.size() == cities + 1; }))
       << "nothing added; the focus is on " << focus_of(w());

@@ -157,6 +157,23 @@ inline void click_at(unsigned long xid, int x, int y, int button = 1) {
                "mousedown", which, "sleep", "0.12", "mouseup", which});
 }
 
+// Moves the pointer to `x`, `y` of the X window `xid`, pressing nothing.
+inline void move_pointer(unsigned long xid, int x, int y) {
+  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(xid),
+               std::to_string(x), std::to_string(y)});
+}
+
+// Moves the pointer to `x`, `y` of the X window `xid` and presses `button`
+// the moment it arrives, as a hand that clicks while still moving, held
+// for `hold` seconds (xdotool's sleep). The pointer must not be there yet.
+inline void press_on_arrival(unsigned long xid, int x, int y, int button = 1,
+                             const char* hold = "0.12") {
+  const std::string which = std::to_string(button);
+  run_command({"xdotool", "mousemove", "--sync", "--window", std::to_string(xid),
+               std::to_string(x), std::to_string(y), "mousedown", which, "sleep", hold, "mouseup",
+               which});
+}
+
 // Moves the pointer over the middle of `widget` and clicks it, held as a
 // hand holds it; `button` 3 opens a context menu.
 inline void click(GtkWidget* widget, int button = 1) {

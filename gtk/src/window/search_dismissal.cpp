@@ -27,13 +27,13 @@ bool pressed_outside(const MainWindow& w, GdkEvent* event) {
 }
 
 std::optional<PointerStep> pointer_step(GdkEvent* event) {
-  const auto step = [event](PointerStep::Kind kind) {
-    const GdkEventType type = gdk_event_get_event_type(event);
+  const GdkEventType type = gdk_event_get_event_type(event);
+  const auto step = [event, type](PointerStep::Kind kind) {
     const bool button = type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE;
     return PointerStep{kind, button ? gdk_button_event_get_button(event) : 0u,
                        button ? nullptr : gdk_event_get_event_sequence(event)};
   };
-  switch (gdk_event_get_event_type(event)) {
+  switch (type) {
     case GDK_BUTTON_PRESS:
     case GDK_TOUCH_BEGIN:
       return step(PointerStep::Kind::press);
@@ -117,23 +117,11 @@ void on_active_changed(const MainWindowPtr& window) {
 
 bool ends_closing_press(std::optional<ClosingPress>& owed, const PointerStep& step) {
   if (!owed) return false;
-  const ClosingPress closing = *owed;
-  const bool same = step.button == closing.button && step.sequence == closing.sequence;
-  switch (step.kind) {
-    case PointerStep::Kind::press:
-      // Its release was lost on the way.
-      owed.reset();
-      return false;
-    case PointerStep::Kind::release:
-    case PointerStep::Kind::cancel:
-      if (!same) return false;
-      owed.reset();
-      return true;
-    case PointerStep::Kind::grab_lost:
-      owed.reset();
-      return false;
-  }
-  return false;
+  const bool ends = step.kind == PointerStep::Kind::release || step.kind == PointerStep::Kind::cancel;
+  if (ends && (step.button != owed->button || step.sequence != owed->sequence)) return false;
+  // Its own end, or a new press or a broken grab: its release was lost.
+  owed.reset();
+  return ends;
 }
 
 void connect_search_dismissal(const MainWindowPtr& window) {
